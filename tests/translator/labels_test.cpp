@@ -1,0 +1,93 @@
+// The label list and the loop links: registration, lookup and release.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "translator/labels.h"
+#include "translator/translator.h"
+
+namespace vornik {
+namespace {
+
+bool Add(TranslatorState& state, std::string token, int32_t word) {
+  return AddLabel(token.data(), state, word);
+}
+
+TEST(LabelListTest, RegistersNamesExactlyWithoutTheColon) {
+  TranslatorState state;
+  EXPECT_TRUE(Add(state, "loop1:", 3));
+  EXPECT_FALSE(Add(state, "loop1:", 9));  // duplicate: list unchanged
+  EXPECT_TRUE(Add(state, "Loop1:", 5));   // case counts
+  EXPECT_TRUE(Add(state, "a::", 7));      // only the last colon goes
+  EXPECT_TRUE(Add(state, ":", 8));        // a lone colon is the empty name
+  EXPECT_TRUE(Add(state, "\x82\x60:", 1));
+  EXPECT_TRUE(Add(state, "\x82\x80:", 2));  // Shift-JIS bytes never fold
+
+  EXPECT_EQ(FindLabel(state, "loop1"), 3);
+  EXPECT_EQ(FindLabel(state, "Loop1"), 5);
+  EXPECT_EQ(FindLabel(state, "a:"), 7);
+  EXPECT_EQ(FindLabel(state, ""), 8);
+  EXPECT_EQ(FindLabel(state, "\x82\x60"), 1);
+  EXPECT_EQ(FindLabel(state, "\x82\x80"), 2);
+  EXPECT_EQ(state.errorCode, 0);
+
+  EXPECT_EQ(FindLabel(state, "LOOP1"), -1);
+  EXPECT_EQ(state.errorCode, 9);
+  EXPECT_EQ(state.labels->name, "\x82\x80");  // newest first
+}
+
+TEST(LabelListTest, FindOnEmptyListSetsCode9) {
+  TranslatorState state;
+  EXPECT_EQ(FindLabel(state, "x"), -1);
+  EXPECT_EQ(state.errorCode, 9);
+}
+
+TEST(LoopLinkTest, NewestLinkForALoopWins) {
+  TranslatorState state;
+  EXPECT_EQ(FindLendOfLoop(state, 0), -1);
+  AddLoopLink(state, 1, 2);
+  AddLoopLink(state, 0, 3);
+  EXPECT_EQ(FindLendOfLoop(state, 1), 2);
+  EXPECT_EQ(FindLendOfLoop(state, 0), 3);
+  EXPECT_EQ(FindLendOfLoop(state, 2), -1);
+  EXPECT_EQ(state.loopLinks->loopWord, 0);
+}
+
+// A recursive release of a chain this long would overflow the stack.
+constexpr int kLongChain = 200000;
+
+TEST(ListReleaseTest, LongListsReleaseWithoutDeepRecursion) {
+  TranslatorState state;
+  for (int i = 0; i < kLongChain; ++i) {
+    auto node = std::make_unique<LabelNode>();
+    node->wordIndex = i;
+    node->name = "label" + std::to_string(i);
+    node->next = std::move(state.labels);
+    state.labels = std::move(node);
+    AddLoopLink(state, i, i + 1);
+  }
+  FreeLabelList(state.labels);
+  FreeLoopLinks(state.loopLinks);
+  EXPECT_EQ(state.labels, nullptr);
+  EXPECT_EQ(state.loopLinks, nullptr);
+}
+
+TEST(ListReleaseTest, StateAndNodesReleaseLongChainsOnDestruction) {
+  auto state = std::make_unique<TranslatorState>();
+  auto head = std::make_unique<LoopLink>();
+  for (int i = 0; i < kLongChain; ++i) {
+    AddLoopLink(*state, i, i);
+    auto node = std::make_unique<LoopLink>();
+    node->next = std::move(head);
+    head = std::move(node);
+    auto label = std::make_unique<LabelNode>();
+    label->next = std::move(state->labels);
+    state->labels = std::move(label);
+  }
+  head.reset();   // a node's own destructor
+  state.reset();  // the state's destructor
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace vornik
