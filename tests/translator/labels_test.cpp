@@ -1,6 +1,9 @@
 // The label list and the loop links: registration, lookup and release.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <functional>
 #include <string>
 
 #include "translator/labels.h"
@@ -53,8 +56,23 @@ TEST(LoopLinkTest, NewestLinkForALoopWins) {
   EXPECT_EQ(state.loopLinks->loopWord, 0);
 }
 
-// A recursive release of a chain this long would overflow the stack.
+// A recursive release of a chain this long overflows a small stack, so the
+// releases run on a thread with a 256 KiB stack.
 constexpr int kLongChain = 200000;
+
+void RunOnSmallStack(std::function<void()> work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
 
 TEST(ListReleaseTest, LongListsReleaseWithoutDeepRecursion) {
   TranslatorState state;
@@ -66,8 +84,10 @@ TEST(ListReleaseTest, LongListsReleaseWithoutDeepRecursion) {
     state.labels = std::move(node);
     AddLoopLink(state, i, i + 1);
   }
-  FreeLabelList(state.labels);
-  FreeLoopLinks(state.loopLinks);
+  RunOnSmallStack([&] {
+    FreeLabelList(state.labels);
+    FreeLoopLinks(state.loopLinks);
+  });
   EXPECT_EQ(state.labels, nullptr);
   EXPECT_EQ(state.loopLinks, nullptr);
 }
@@ -84,9 +104,11 @@ TEST(ListReleaseTest, StateAndNodesReleaseLongChainsOnDestruction) {
     label->next = std::move(state->labels);
     state->labels = std::move(label);
   }
-  head.reset();   // a node's own destructor
-  state.reset();  // the state's destructor
-  SUCCEED();
+  RunOnSmallStack([&] {
+    head.reset();   // a node's own destructor
+    state.reset();  // the state's destructor
+  });
+  EXPECT_EQ(state, nullptr);
 }
 
 }  // namespace

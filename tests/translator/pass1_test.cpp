@@ -67,7 +67,9 @@ TEST(Pass1Test, FaultsAndTheirLines) {
     SCOPED_TRACE(::testing::PrintToString(c.lines));
     const auto p = RunPass1(c.lines);
     EXPECT_EQ(p->result, c.line);
-    if (c.line >= 0) EXPECT_EQ(p->state.errorCode, c.code);
+    if (c.line >= 0) {
+      EXPECT_EQ(p->state.errorCode, c.code);
+    }
   }
 }
 

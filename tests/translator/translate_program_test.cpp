@@ -78,7 +78,9 @@ void CheckOutcomes(const std::vector<Outcome>& cases) {
     SCOPED_TRACE(::testing::PrintToString(c.lines));
     const auto t = test::TranslateLines(c.lines);
     EXPECT_EQ(t->result, c.line);
-    if (c.line >= 0) EXPECT_EQ(t->state.errorCode, c.code);
+    if (c.line >= 0) {
+      EXPECT_EQ(t->state.errorCode, c.code);
+    }
   }
 }
 
