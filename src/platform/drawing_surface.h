@@ -41,4 +41,8 @@ void SurfaceAttachRecorder(FrameRecorder recorder);
 double SurfaceFramePeriod();
 bool SurfaceUsesRealRetrace();
 
+// Test seam: flips keep to a clock grid of this period (seconds) instead of the screen's
+// refresh; 0 goes back to the screen's rate.
+void SurfaceSetFramePeriodForTesting(double seconds);
+
 }  // namespace vornik::platform

@@ -1,8 +1,56 @@
-// Placeholder until this part of the window is written.
+// Line markings are made by re-inserting a line's recorded text over its recorded range in the
+// editor with a new character format; the highlight follows the machine's pc through codeToLine.
 #include "window/line_highlight.h"
 
+#include "machine/machine_state.h"
+#include "platform/editor.h"
+
 namespace vornik {
-void RestyleLine(WindowContext&, const SourceLine&, CharFormatKind) {}
-void ClearLineHighlight(WindowContext&) {}
-void HighlightPcLine(WindowContext&) {}
+
+namespace {
+
+// The record of the line whose code word sits at the pc, or nullptr: word index 127 and
+// every word without a source line have none.
+const SourceLine* PcLine(const WindowContext& context, int32_t& lineIndex) {
+  const int wordIndex = machineState.pc >> 1;
+  lineIndex = wordIndex < kMaxCodeWords ? context.lineTable.codeToLine[wordIndex] : -1;
+  if (lineIndex < 0 || lineIndex >= static_cast<int32_t>(context.lineTable.lines.size())) {
+    lineIndex = -1;
+    return nullptr;
+  }
+  return &context.lineTable.lines[lineIndex];
+}
+
+}  // namespace
+
+void RestyleLine(WindowContext& context, const SourceLine& line, CharFormatKind kind) {
+  platform::EditorSetSel(context.editor, line.startPos, line.endPos);
+  ApplyCharFormat(context, kind);
+  platform::EditorReplaceSel(context.editor, line.text);
+}
+
+void ClearLineHighlight(WindowContext& context) {
+  const int lineCount = platform::EditorLineCount(context.editor);
+  const int32_t line = context.highlightedLine;
+  // Lines deleted since the marking, or a stale index: nothing to undo.
+  if (line < 0 || line >= lineCount) return;
+  if (line >= static_cast<int32_t>(context.lineTable.lines.size())) return;
+  RestyleLine(context, context.lineTable.lines[line], CharFormatKind::Plain);
+  context.highlightedLine = -1;
+}
+
+void HighlightPcLine(WindowContext& context) {
+  int32_t lineIndex = -1;
+  const SourceLine* line = PcLine(context, lineIndex);
+  if (line == nullptr) {
+    context.highlightedLine = -1;
+    return;
+  }
+  RestyleLine(context, *line, CharFormatKind::Highlight);
+  // What is typed after the line starts plain again.
+  ApplyCharFormat(context, CharFormatKind::Plain);
+  platform::EditorSetSel(context.editor, line->startPos, line->startPos);
+  context.highlightedLine = lineIndex;
+}
+
 }  // namespace vornik

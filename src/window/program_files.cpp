@@ -1,9 +1,180 @@
-// Placeholder until this part of the window is written.
+// Loading and saving program text files: CP932 bytes, CR LF line ends in the file, LF in
+// the editor (the text-mode streams translate).
 #include "window/program_files.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/dialog_manager.h"
+#include "platform/editor.h"
+#include "platform/prompts.h"
+#include "platform/text_file.h"
+#include "window/char_formats.h"
+#include "window/file_name.h"
+
 namespace vornik {
-void OnLoadCommand(WindowContext&) {}
-void OnSaveCommand(WindowContext&) {}
-bool LoadProgramFile(WindowContext&, const std::string&) { return false; }
-bool SaveProgramFile(WindowContext&, const std::string&) { return false; }
+namespace {
+
+// Bytes read per piece of a load.
+constexpr size_t kPieceLimit = 1023;
+
+constexpr std::string_view kLoadFailedText = "Can not load a data file.";
+constexpr std::string_view kLoadFailedTitle = "error";
+constexpr std::string_view kSaveFailedText = "保存失敗";
+
+platform::FileDialogRequest MakeFileRequest(std::string title) {
+  platform::FileDialogRequest request;
+  request.title = std::move(title);
+  request.filters = {{"Txt files(*.txt)", "*.txt"}, {"All Files(*.*)", "*.*"}};
+  request.defaultExtension = "txt";
+  return request;
+}
+
+void ShowFileCaption(WindowContext& context, std::string_view name) {
+  std::string caption = "Lumetta (";
+  caption += name;
+  caption += ')';
+  platform::SetWindowText(context.dialog, caption);
+}
+
+bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool IsTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
+
+// Whether the text ends with the first byte of a double-byte character, its second byte
+// still to come in the next piece.
+bool EndsInsideCharacter(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!IsLeadByte(byte)) {
+      ++i;
+    } else if (i + 1 == text.size()) {
+      return true;
+    } else {
+      i += IsTrailByte(static_cast<unsigned char>(text[i + 1])) ? 2 : 1;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void OnLoadCommand(WindowContext& context) {
+  platform::FileDialogRequest request = MakeFileRequest("読込");
+  request.mustExist = true;
+  const std::optional<std::string> path = platform::CurrentPrompts().OpenFile(request);
+  if (!path) {
+    return;
+  }
+  if (LoadProgramFile(context, *path)) {
+    return;
+  }
+  // The file could not be opened: the editor is emptied all the same, and the flag is
+  // cleared so that the emptied editor does not count as edited.
+  context.highlightedLine = -1;
+  platform::EditorSetText(context.editor, "");
+  ApplyCharFormat(context, CharFormatKind::Plain);
+  platform::SetWindowText(context.dialog, "Lumetta");
+  platform::MessageBox(context.dialog, kLoadFailedText, kLoadFailedTitle, platform::MessageIcon::Error);
+  platform::EditorSetModify(context.editor, false);
+}
+
+void OnSaveCommand(WindowContext& context) {
+  platform::FileDialogRequest request = MakeFileRequest("保存");
+  request.overwritePrompt = true;
+  request.proposedName = context.fileName;
+  const std::optional<std::string> path = platform::CurrentPrompts().SaveFile(request);
+  if (!path) {
+    return;
+  }
+  if (!SaveProgramFile(context, *path)) {
+    platform::MessageBox(context.dialog, kSaveFailedText, "", platform::MessageIcon::Error);
+  }
+}
+
+bool LoadProgramFile(WindowContext& context, const std::string& path) {
+  platform::TextFileReader reader;
+  if (!reader.Open(path)) {
+    return false;
+  }
+  // The highlighted line's text is about to go, so its format is not restored.
+  context.highlightedLine = -1;
+  platform::EditorSetText(context.editor, "");
+  ApplyCharFormat(context, CharFormatKind::Plain);
+
+  // Each piece goes in at the caret, so the pieces join in file order. A NUL ends the text
+  // of its piece. A double-byte character cut by the piece limit is held back until its
+  // second byte has been read, so the editor never sees half a character.
+  std::string pending;
+  for (;;) {
+    std::string piece = reader.ReadPiece(kPieceLimit);
+    if (piece.empty()) {
+      break;
+    }
+    const size_t nul = piece.find('\0');
+    const bool cut = nul != std::string::npos;
+    if (cut) {
+      piece.resize(nul);
+    }
+    std::string text = std::move(pending);
+    pending.clear();
+    text += piece;
+    if (!cut && EndsInsideCharacter(text)) {
+      pending.assign(1, text.back());
+      text.pop_back();
+    }
+    if (!text.empty()) {
+      platform::EditorReplaceSel(context.editor, text);
+    }
+  }
+  if (!pending.empty()) {
+    platform::EditorReplaceSel(context.editor, pending);
+  }
+  reader.Close();
+
+  platform::EditorSetSel(context.editor, 0, 0);
+  context.fileName = FileNameOfPath(path);
+  ShowFileCaption(context, context.fileName);
+  return true;
+}
+
+bool SaveProgramFile(WindowContext& context, const std::string& path) {
+  platform::TextFileWriter writer;
+  if (!writer.Open(path)) {
+    return false;
+  }
+  const platform::WindowHandle editor = context.editor;
+  const int lineCount = platform::EditorLineCount(editor);
+  // Room for the longest possible line: every line is written whole.
+  const size_t room = static_cast<size_t>(platform::EditorTextLength(editor)) + 1;
+
+  // Every line but the last comes with its own LF; only the last gets one from here.
+  bool written = true;
+  for (int line = 0; line + 1 < lineCount && written; ++line) {
+    written = writer.Write(platform::EditorGetLine(editor, line, room));
+  }
+  if (written) {
+    const std::string last = platform::EditorGetLine(editor, lineCount - 1, room);
+    // An empty last line behind other lines is the end of the line before it: nothing to
+    // write, so a loaded file saves unchanged. An editor whose only line is empty saves as
+    // one line end.
+    const bool endOfPreviousLine = lineCount > 1 && last.empty();
+    const bool beginsWithCr = !last.empty() && last.front() == '\r';
+    if (!endOfPreviousLine && !beginsWithCr) {
+      written = writer.Write(last + "\n");
+    }
+  }
+  // A write or close error (disk full and the like) fails the save like a file that cannot
+  // be created: the name and the caption keep naming the last file that was written whole.
+  const bool closed = writer.Close();
+  if (!written || !closed) {
+    return false;
+  }
+  context.fileName = FileNameOfPath(path);
+  ShowFileCaption(context, context.fileName);
+  return true;
+}
+
 }  // namespace vornik

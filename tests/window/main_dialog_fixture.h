@@ -54,6 +54,43 @@ class MainDialogTest : public ::testing::Test {
   std::string Text(int id) { return platform::GetWindowText(Control(id)); }
   bool Enabled(int id) { return platform::IsWindowEnabled(Control(id)); }
 
+  // Puts the program into the editor and presses 変換. True when it translated; the boxes
+  // shown on the way are forgotten.
+  bool Translate(std::string_view utf8) {
+    SetEditorText(utf8);
+    prompts.messages.clear();
+    Command(kIdTranslate);
+    const bool translated = prompts.messages.size() == 1 && prompts.messages[0].title == "Congratulations";
+    prompts.messages.clear();
+    return translated;
+  }
+
+  // One mark per editor line from the formats of its characters (line ends not counted):
+  // '.' plain black, 'B' bold black (the highlight), 'R' bold red (the fault),
+  // '?' mixed or anything else, ' ' a line without characters.
+  std::string LineMarks() {
+    std::string marks;
+    const int lineCount = platform::EditorLineCount(Editor());
+    for (int line = 0; line < lineCount; ++line) {
+      const int start = platform::EditorLineIndex(Editor(), line);
+      const std::string bytes = platform::EditorGetLine(Editor(), line, 1 << 20);
+      char mark = ' ';
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || bytes[i] == '\r') continue;
+        const platform::CharFormat format = platform::EditorGetCharFormat(Editor(), start + int(i));
+        char m = '?';
+        if (!format.italic && !format.underline && !format.strikeOut) {
+          if (!format.bold && format.colour == platform::Rgb(0, 0, 0)) m = '.';
+          if (format.bold && format.colour == platform::Rgb(0, 0, 0)) m = 'B';
+          if (format.bold && format.colour == platform::Rgb(255, 0, 0)) m = 'R';
+        }
+        mark = (mark == ' ' || mark == m) ? m : '?';
+      }
+      marks += mark;
+    }
+    return marks;
+  }
+
   platform::ScriptedPrompts prompts;
   platform::WindowHandle dialog = platform::WindowHandle::None;
 };

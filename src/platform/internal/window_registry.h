@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 #include "platform/window_handle.h"
 
 namespace vornik::platform::internal {
@@ -35,5 +37,9 @@ T* WidgetAs(WindowHandle window) {
 WindowHandle HandleOf(const QWidget* widget);
 // The dialog that a control belongs to (itself for a dialog).
 WindowHandle DialogOf(WindowHandle window);
+// The live windows whose parent is the given one, in creation order.
+std::vector<WindowHandle> ChildrenOf(WindowHandle parent);
+// Every registered window, in creation order.
+std::vector<WindowHandle> AllWindows();
 
 }  // namespace vornik::platform::internal

@@ -1,0 +1,98 @@
+// The dialog's widgets: user actions become messages on the queue.
+#include "platform/internal/dialog_widgets.h"
+
+#include <QAbstractItemView>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QShowEvent>
+
+#include "platform/internal/window_registry.h"
+#include "platform/message_queue.h"
+
+namespace vornik::platform::internal {
+
+void DialogWidget::closeEvent(QCloseEvent* event) {
+  // Only the dialog procedure closes the dialog, by destroying it.
+  event->ignore();
+  Post({handle_, kMsgClose, 0, 0});
+}
+
+void DialogWidget::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      PostCommand(kIdCancel);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      // Keys reach the dialog when the focused control did not take them.
+      QWidget* focus = focusWidget();
+      const WindowRecord* record = FindWindow(HandleOf(focus));
+      auto* button = record != nullptr && record->kind == WindowKind::PushButton ? qobject_cast<QAbstractButton*>(focus)
+                                                                                 : nullptr;
+      if (button != nullptr) {
+        button->click();
+      } else {
+        PostCommand(kIdOk);
+      }
+      return;
+    }
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void DialogWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Invalidate(handle_);
+}
+
+void DialogWidget::PostCommand(int id) const {
+  Post({handle_, kMsgCommand, MakeCommandParam(uint16_t(id), kButtonClicked), 0});
+}
+
+void StaticControl::SetRawText(std::string_view utf8) {
+  rawText_.assign(utf8);
+  QString shown = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  setText(shown);
+}
+
+void StaticControl::SetFill(QColor colour) {
+  fill_ = colour;
+  update();
+}
+
+QColor StaticControl::Fill() const { return fill_ ? *fill_ : palette().color(backgroundRole()); }
+
+void StaticControl::paintEvent(QPaintEvent* event) {
+  if (fill_) {
+    QPainter painter(this);
+    painter.fillRect(contentsRect(), *fill_);
+  }
+  QLabel::paintEvent(event);  // the border and the text over the fill
+}
+
+ComboControl::ComboControl(QWidget* parent, Notify notify) : QComboBox(parent), notify_(std::move(notify)) {
+  // The popup is a window of its own; watching it also catches a close by a click outside.
+  popup_ = view()->parentWidget();
+  if (popup_ != nullptr) {
+    popup_->installEventFilter(this);
+  }
+}
+
+bool ComboControl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == popup_) {
+    if (event->type() == QEvent::Show && !popupShown_) {
+      popupShown_ = true;
+      notify_(kComboDropDown);
+    } else if (event->type() == QEvent::Hide && popupShown_) {
+      popupShown_ = false;
+      notify_(kComboCloseUp);
+    }
+  }
+  return QComboBox::eventFilter(watched, event);
+}
+
+}  // namespace vornik::platform::internal

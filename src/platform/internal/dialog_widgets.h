@@ -1,0 +1,89 @@
+// Platform-internal: the widgets that the dialog manager builds a dialog from. They turn
+// what the user does into messages on the queue and do nothing else.
+#pragma once
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/window_handle.h"
+
+namespace vornik::platform::internal {
+
+// A dialog: a top-level window (not a QDialog, so Escape closes nothing). The close box
+// queues kMsgClose and leaves the window open; Escape queues the command kIdCancel;
+// Enter clicks the push button that has the focus, or else queues kIdOk. Showing it
+// queues a paint, as a window system does for a window that appears.
+class DialogWidget : public QWidget {
+ public:
+  explicit DialogWidget(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+  void SetHandle(WindowHandle handle) { handle_ = handle; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void PostCommand(int id) const;
+  WindowHandle handle_ = WindowHandle::None;
+};
+
+// A check box whose state changes only when it is told (SetCheck), never by a click.
+template <typename Button>
+class ManualCheckButton : public Button {
+ public:
+  using Button::Button;
+
+ protected:
+  void nextCheckState() override {}
+};
+using PushLikeCheckButton = ManualCheckButton<QPushButton>;
+using PlainCheckButton = ManualCheckButton<QCheckBox>;
+
+// A static control: a label that keeps the text exactly as it was set, shows CR LF and
+// lone CR as line breaks, and can be filled with a colour inside its border.
+class StaticControl : public QLabel {
+ public:
+  explicit StaticControl(QWidget* parent) : QLabel(parent) {}
+  void SetRawText(std::string_view utf8);
+  const std::string& RawText() const { return rawText_; }
+  void SetFill(QColor colour);
+  // The fill colour, or the background that shows without one.
+  QColor Fill() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::string rawText_;
+  std::optional<QColor> fill_;
+};
+
+// A drop-down list. Its popup appearing and going report kComboDropDown and kComboCloseUp.
+class ComboControl : public QComboBox {
+ public:
+  using Notify = std::function<void(uint16_t notification)>;
+  ComboControl(QWidget* parent, Notify notify);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Notify notify_;
+  QWidget* popup_ = nullptr;
+  bool popupShown_ = false;
+};
+
+// Destroys every dialog the dialog manager built (the application is going away).
+void DestroyAllDialogs();
+
+}  // namespace vornik::platform::internal

@@ -1,0 +1,73 @@
+#include "resources/instruction_help_table.h"
+
+namespace vornik {
+
+#define REGISTERS "\nレジスタは a,b,r1～r4,z,i で指定"
+
+const std::array<InstructionHelp, 60> InstructionHelpTable = {{
+    {"label:", "ラベル\n\nジャンプ先の指定\n最後はコロンで区切る"},
+    {"mtr", "mtr [r] [l]\n\nモータを回す\nr,l は -7～7 の値で左右のモータパワー\n(8 は急停止) "},
+    {"addmtr", "addmtr [r] [l]\n\n左右のモータパワーの値を加算\n但し -7～7 以外にはなれない"},
+    {"bbtp", "bbtp [label]\n\nSW が押されていたら label にジャンプする"},
+    {"bbtn", "bbtn [label]\n\nSW が押されてなかったら label にジャンプする"},
+    {"sens", "sens [ir] [il]\n\nスキャンパワー ir, il で障害物をスキャンする\nir, il は 0～15 の値"},
+    {"bsne", "bsne [label]\n\n前方に障害物がなければ label にジャンプする"},
+    {"bsef", "bsef [label]\n\n前方に障害物があれば label にジャンプする"},
+    {"bser", "bser [label]\n\n右にだけ障害物があれば label にジャンプする"},
+    {"bsel", "bsel [label]\n\n左にだけ障害物があれば label にジャンプする"},
+    {"ledon", "ledon\n\nLED を点灯する"},
+    {"ledoff", "ledoff\n\nLED を消灯する"},
+    {"mtrld", "mtrld\n\n今のモータパワーをレジスタ r1,r2 にコピー"},
+    {"mtrst", "mtrst\n\nレジスタ r1,r2 の値をモータパワーにコピー\n但し下位 4bit のみ"},
+    {"jmp", "jmp [label]\n\n無条件に label にジャンプする"},
+    {"loop", "loop [n]\n\n対応する lend まで指定した回数ループする"},
+    {"lend", "lend\n\n所定の回数が満たない場合 loop までジャンプ"},
+    {"break", "break\n\n一番内側のループを抜ける"},
+    {"ltop", "ltop\n\nループ情報をクリアする"},
+    {"wait", "wait [n]\n\n指定した値×20msec 停止する"},
+    {"call", "call [label]\n\n戻り場所を記憶した後、label までジャンプする"},
+    {"ret", "ret\n\ncall でジャンプした戻り場所に戻る"},
+    {"seta", "seta [n]\n\n[A]=n"},
+    {"setb", "setb [n]\n\n[B]=n"},
+    {"adda", "adda [n]\n\n[A]+=n"},
+    {"addb", "addb [n]\n\n[B]+=n"},
+    {"anda", "anda [n]\n\n[A]&=n"},
+    {"andb", "andb [n]\n\n[B]&=n"},
+    {"ora", "ora [n]\n\n[A]|=n"},
+    {"orb", "orb [n]\n\n[B]|=n"},
+    {"cmpa", "cmpa [n]\n\nレジスタ A と定数を比較する\nその後のブランチ命令で活用"},
+    {"cmpb", "cmpb [n]\n\nレジスタ B と定数を比較する\nその後のブランチ命令で活用"},
+    {"beq", "beq [label]\n\nブランチ命令\n事前の比較命令で値が一致していたら label にジャンプ"},
+    {"bne", "bne [label]\n\nブランチ命令\n事前の比較命令で値が一致してなければ label にジャンプ"},
+    {"bgt", "bgt [label]\n\nブランチ命令\n事前の比較命令で値の方が大きければ label にジャンプ"},
+    {"blt", "blt [label]\n\nブランチ命令\n事前の比較命令で値の方が小さければ label にジャンプ"},
+    {"move", "move [reg1] [reg2]\n\n[reg1]=[reg2]" REGISTERS},
+    {"rora", "rora [n]\n\n[A] >>= n"},
+    {"rorb", "rorb [n]\n\n[B] >>= n"},
+    {"rola", "rola [n]\n\n[A] <<= n"},
+    {"rolb", "rolb [n]\n\n[B] <<= n"},
+    {"rord", "rord [n]\n\nレジスタ A を上位、レジスタ B を下位とした 16bit の数値として、指定した数だけ右にシフト"},
+    {"rold", "rold [n]\n\nレジスタ A を上位、レジスタ B を下位とした 16bit の数値として、指定した数だけ左にシフト"},
+    {"waitv", "waitv [reg]\n\nwait の変数指定版" REGISTERS},
+    {"addav", "addav [reg]\n\n[A]+=[reg]" REGISTERS},
+    {"addbv", "addbv [reg]\n\n[B]+=[reg]" REGISTERS},
+    {"subav", "subav [reg]\n\n[A]-=[reg]" REGISTERS},
+    {"subbv", "subbv [reg]\n\n[B]-=[reg]" REGISTERS},
+    {"andav", "andav [reg]\n\n[A]&=[reg]" REGISTERS},
+    {"andbv", "andbv [reg]\n\n[B]&=[reg]" REGISTERS},
+    {"orav", "orav [reg]\n\n[A]|=[reg]" REGISTERS},
+    {"orbv", "orbv [reg]\n\n[B]|=[reg]" REGISTERS},
+    {"xorav", "xorav [reg]\n\n[A] ^= [reg]" REGISTERS},
+    {"xorbv", "xorbv [reg]\n\n[B] ^= [reg]" REGISTERS},
+    {"cmpav", "cmpav [reg]\n\ncompa の変数指定版" REGISTERS},
+    {"cmpbv", "cmpbv [reg]\n\ncompb の変数指定版" REGISTERS},
+    // Takes no operand; on this emulator no serial data ever arrives, so it always skips.
+    {"skpuart", "skpuart\n\n次の命令を 1 つ飛ばす\n(UART 受信データなし)"},
+    {"uarts", "uarts [reg]\n\nレジスタの内容を UART 送信"},
+    {"uartr", "uartr [reg]\n\nUART 受信データをレジスタに格納"},
+    {"err", "err\n\n強制的にエラーにする"},
+}};
+
+#undef REGISTERS
+
+}  // namespace vornik
