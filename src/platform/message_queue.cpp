@@ -1,15 +1,18 @@
 // The UI thread's message queue: a mutex-guarded deque. Toolkit events only append to it;
 // the window code takes one message at a time. While the queue is empty, GetMessage runs
-// the toolkit's event processing, and a Post from any thread wakes that wait through an
-// event posted to a small wake object on the UI thread.
+// the toolkit's event processing, and a Post from any thread wakes that wait by writing to
+// an eventfd that the toolkit's event loop watches. The posting thread thus touches nothing
+// of the toolkit's own state.
 #include "platform/message_queue.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
-#include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QWidget>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <deque>
 #include <mutex>
@@ -29,17 +32,12 @@ struct Entry {
   bool coalesced = false;
 };
 
-// Receives the wake events; processing one is all it takes to end a wait.
-class WakeObject : public QObject {
- public:
-  bool event(QEvent* event) override { return event->type() == QEvent::User || QObject::event(event); }
-};
-
 struct Queue {
   std::mutex mutex;
   std::deque<Entry> entries;
   std::set<CoalesceKey> waiting;  // keys of the coalesced messages in `entries`
-  WakeObject* wake = nullptr;     // set while the pump is started
+  int wakeFd = -1;                // eventfd, open while the pump is started
+  QSocketNotifier* wakeNotifier = nullptr;
 };
 
 // Never destroyed, so that a thread posting late never meets a destroyed mutex.
@@ -52,13 +50,19 @@ CoalesceKey KeyOf(const Message& message) {
   return CoalesceKey(uint32_t(message.target), message.id, message.wParam);
 }
 
+void WakeUp(int fd) {
+  const uint64_t one = 1;
+  // A full counter already means "wake up", so a failed write loses nothing.
+  [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
+}
+
 // Caller holds the mutex. The wake is needed only when the queue goes from empty to not
 // empty: the UI thread waits only after it has found the queue empty.
 void AppendLocked(Queue& queue, const Message& message, bool coalesced) {
   const bool wasEmpty = queue.entries.empty();
   queue.entries.push_back(Entry{message, coalesced});
-  if (wasEmpty && queue.wake != nullptr) {
-    QCoreApplication::postEvent(queue.wake, new QEvent(QEvent::User));
+  if (wasEmpty && queue.wakeFd >= 0) {
+    WakeUp(queue.wakeFd);
   }
 }
 
@@ -142,26 +146,39 @@ void PostCoalesced(const Message& message) {
 }
 
 void StartMessagePump() {
-  auto* wake = new WakeObject;
+  const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+  // Reading resets the counter; being woken is all the notification is for.
+  QObject::connect(notifier, &QSocketNotifier::activated, [fd] {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = read(fd, &count, sizeof count);
+  });
   Queue& queue = TheQueue();
   const std::lock_guard lock(queue.mutex);
-  queue.wake = wake;
+  queue.wakeFd = fd;
+  queue.wakeNotifier = notifier;
   if (!queue.entries.empty()) {
-    QCoreApplication::postEvent(wake, new QEvent(QEvent::User));
+    WakeUp(fd);
   }
 }
 
 void StopMessagePump() {
   Queue& queue = TheQueue();
-  WakeObject* wake = nullptr;
+  int fd = -1;
+  QSocketNotifier* notifier = nullptr;
   {
     const std::lock_guard lock(queue.mutex);
-    wake = queue.wake;
-    queue.wake = nullptr;
+    fd = queue.wakeFd;
+    notifier = queue.wakeNotifier;
+    queue.wakeFd = -1;
+    queue.wakeNotifier = nullptr;
     queue.entries.clear();
     queue.waiting.clear();
   }
-  delete wake;
+  delete notifier;
+  if (fd >= 0) {
+    close(fd);
+  }
 }
 
 }  // namespace internal
