@@ -17,10 +17,18 @@ vornik_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# vornik_configure_and_build DIR [CMAKE_OPTION...] [-- TARGET...]
 vornik_configure_and_build() {
   local dir="$1"; shift
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+  [ "${1:-}" = "--" ] && shift && targets=("$@")
   local gen=()
   command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
-  cmake -S . -B "$dir" "${gen[@]}" "$@"
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake -S . -B "$dir" "${gen[@]}" "${options[@]}"
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"
+  else
+    cmake --build "$dir" --parallel "$(nproc)"
+  fi
 }
