@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/cp932.h"
 #include "platform/dialog_manager.h"
 #include "platform/editor.h"
 #include "platform/prompts.h"
@@ -37,26 +38,6 @@ void ShowFileCaption(WindowContext& context, std::string_view name) {
   caption += name;
   caption += ')';
   platform::SetWindowText(context.dialog, caption);
-}
-
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-bool IsTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
-
-// Whether the text ends with the first byte of a double-byte character, its second byte
-// still to come in the next piece.
-bool EndsInsideCharacter(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!IsLeadByte(byte)) {
-      ++i;
-    } else if (i + 1 == text.size()) {
-      return true;
-    } else {
-      i += IsTrailByte(static_cast<unsigned char>(text[i + 1])) ? 2 : 1;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -121,7 +102,7 @@ bool LoadProgramFile(WindowContext& context, const std::string& path) {
     std::string text = std::move(pending);
     pending.clear();
     text += piece;
-    if (!cut && EndsInsideCharacter(text)) {
+    if (!cut && platform::Cp932EndsInsideCharacter(text)) {
       pending.assign(1, text.back());
       text.pop_back();
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "machine/program_memory.h"
+#include "platform/cp932.h"
 #include "platform/editor.h"
 #include "platform/prompts.h"
 #include "resources/message_table.h"
@@ -22,32 +23,15 @@ namespace vornik {
 
 namespace {
 
-bool IsCp932LeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-bool IsCp932TrailByte(uint8_t byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
-
-// A line cut at kMaxLineBytes may end in the first byte of a double-byte character. Re-inserting
-// that lone byte over the cut range would put a stray character into the editor, so the cut
-// goes back to the start of that character.
-void DropSplitCharacter(std::string& text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<uint8_t>(text[i]);
-    if (!IsCp932LeadByte(byte)) {
-      ++i;
-    } else if (i + 1 == text.size()) {
-      text.pop_back();
-      return;
-    } else {
-      i += IsCp932TrailByte(static_cast<uint8_t>(text[i + 1])) ? 2 : 1;
-    }
-  }
-}
-
 // Line i as the editor returns it (its LF included), at most kMaxLineBytes bytes.
 std::string ReadEditorLine(platform::WindowHandle editor, int line) {
   std::string text = platform::EditorGetLine(editor, line, kMaxLineBytes);
   if (text.size() > static_cast<size_t>(kMaxLineBytes)) text.resize(kMaxLineBytes);
-  if (text.size() == static_cast<size_t>(kMaxLineBytes)) DropSplitCharacter(text);
+  // A cut may end in the first byte of a double-byte character. Re-inserting that lone byte
+  // over the cut range would put a stray character into the editor: cut before it instead.
+  if (text.size() == static_cast<size_t>(kMaxLineBytes) && platform::Cp932EndsInsideCharacter(text)) {
+    text.pop_back();
+  }
   return text;
 }
 
