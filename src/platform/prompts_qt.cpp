@@ -3,6 +3,7 @@
 // messages, as a modal box on Windows keeps dispatching the program's messages.
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -70,6 +71,10 @@ QString NameFilter(const FileFilter& filter) {
   return description + QStringLiteral(" (") + pattern + QLatin1Char(')');
 }
 
+// The folder of the file last chosen in either dialog, where the next one starts (the
+// proposed name carries no folder). Empty until a file has been chosen. UI thread only.
+QString lastFolder;
+
 std::optional<std::string> RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
   auto* dialog = new QFileDialog(nullptr, FromUtf8(request.title));
   dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -90,13 +95,18 @@ std::optional<std::string> RunFileDialog(const FileDialogRequest& request, QFile
     suffix.remove(0, 1);
   }
   dialog->setDefaultSuffix(suffix);
+  if (!lastFolder.isEmpty()) {
+    dialog->setDirectory(lastFolder);
+  }
   if (!request.proposedName.empty()) {
     dialog->selectFile(FromUtf8(request.proposedName));
   }
   const QPointer<QFileDialog> guard(dialog);
   std::optional<std::string> chosen;
   if (RunWhileOpen(dialog, false) && guard && !guard->selectedFiles().isEmpty()) {
-    chosen = guard->selectedFiles().constFirst().toStdString();  // paths are UTF-8
+    const QString path = guard->selectedFiles().constFirst();
+    chosen = path.toStdString();  // paths are UTF-8
+    lastFolder = QFileInfo(path).absolutePath();
   }
   delete guard.data();
   return chosen;

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -151,6 +152,27 @@ TEST_F(ToolkitPromptsTest, TheFileDialogsTakeTheRequestAndReturnTheChoice) {
   });
   EXPECT_EQ(CurrentPrompts().OpenFile(request), std::nullopt);
   EXPECT_EQ(mode, QFileDialog::ExistingFile);
+}
+
+// The proposed name has no folder: the next dialog starts where the last file was chosen.
+TEST_F(ToolkitPromptsTest, TheNextFileDialogStartsInTheFolderOfTheLastChoice) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  FileDialogRequest request;
+  request.defaultExtension = "txt";
+  request.proposedName = (folder.path() + "/first.txt").toStdString();
+  WhenShown<QFileDialog> saver([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+  ASSERT_TRUE(CurrentPrompts().SaveFile(request).has_value());
+
+  request.proposedName = "second.txt";
+  QString startFolder;
+  WhenShown<QFileDialog> second([&](QFileDialog* dialog) {
+    startFolder = dialog->directory().absolutePath();
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  const std::optional<std::string> chosen = CurrentPrompts().SaveFile(request);
+  EXPECT_EQ(startFolder, QDir(folder.path()).absolutePath());
+  EXPECT_EQ(chosen, std::optional<std::string>((folder.path() + "/second.txt").toStdString()));
 }
 
 }  // namespace
