@@ -80,7 +80,7 @@ QWidget* MakeStatic(QWidget* parent, const ControlTemplate& control) {
     label->SetFill(Qt::black);
     return label;
   }
-  label->setWordWrap(true);
+  label->SetWrapsAtBlanks(true);
   label->setAlignment(type == style::kStaticCenter ? (Qt::AlignHCenter | Qt::AlignTop) : (Qt::AlignLeft | Qt::AlignTop));
   if ((control.style & style::kBorder) != 0) {
     label->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -3,8 +3,10 @@
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QShowEvent>
 
 #include "platform/internal/window_registry.h"
@@ -56,7 +58,44 @@ void StaticControl::SetRawText(std::string_view utf8) {
   QString shown = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  setText(shown);
+  shown_ = shown;
+  ShowText();
+}
+
+void StaticControl::SetWrapsAtBlanks(bool wraps) {
+  wrapsAtBlanks_ = wraps;
+  ShowText();
+}
+
+void StaticControl::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  if (wrapsAtBlanks_) ShowText();
+}
+
+// Greedy wrapping at blanks: a line takes words while they fit; a word wider than the
+// control stands alone on its line.
+void StaticControl::ShowText() {
+  if (!wrapsAtBlanks_) {
+    setText(shown_);
+    return;
+  }
+  const QFontMetrics metrics(font());
+  const int width = contentsRect().width();
+  QStringList lines;
+  for (const QString& paragraph : shown_.split(QLatin1Char('\n'))) {
+    QString line;
+    for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+      const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+      if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+        lines << line;
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    lines << line;
+  }
+  setText(lines.join(QLatin1Char('\n')));
 }
 
 void StaticControl::SetFill(QColor colour) {

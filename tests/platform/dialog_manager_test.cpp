@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dialog_recorder.h"
+#include "platform/internal/dialog_widgets.h"
 #include "platform/internal/window_registry.h"
 #include "platform/message_queue.h"
 #include "platform/timers.h"
@@ -233,6 +234,25 @@ TEST_F(DialogTest, TheCloseBoxPostsCloseAndLeavesTheDialogOpen) {
   ProcessPendingMessages();
   EXPECT_EQ(TheRecorder().Count(kMsgClose), 1);
   EXPECT_TRUE(IsWindowVisible(dialog));
+}
+
+// A static text wraps at blanks only, so "Z:00" stays whole at the end of a long line.
+TEST(StaticTextTest, WrapsAtBlanksOnly) {
+  internal::StaticControl label(nullptr);
+  label.setFont(QFont(QStringLiteral("IPAPGothic")));
+  label.setMargin(0);
+  const QFontMetrics metrics(label.font());
+  const int whole = metrics.horizontalAdvance(QStringLiteral("A:00 B:00 Z:00"));
+  label.resize(whole - 2, 200);
+  label.show();
+  label.SetWrapsAtBlanks(true);
+  label.SetRawText("A:00 B:00 Z:00\nL: 03");
+  EXPECT_EQ(label.text(), QStringLiteral("A:00 B:00\nZ:00\nL: 03"));
+  EXPECT_EQ(label.RawText(), "A:00 B:00 Z:00\nL: 03");
+
+  label.resize(whole + 2, 200);
+  platform::ProcessPendingMessages();
+  EXPECT_EQ(label.text(), QStringLiteral("A:00 B:00 Z:00\nL: 03"));
 }
 
 TEST_F(DialogTest, ShowingTheDialogQueuesAPaint) {

@@ -50,11 +50,14 @@ using PushLikeCheckButton = ManualCheckButton<QPushButton>;
 using PlainCheckButton = ManualCheckButton<QCheckBox>;
 
 // A static control: a label that keeps the text exactly as it was set, shows CR LF and
-// lone CR as line breaks, and can be filled with a colour inside its border.
+// lone CR as line breaks, and can be filled with a colour inside its border. A wrapping
+// static breaks its lines at blanks only, as a dialog's static text does: "Z:00" is never
+// split after its colon.
 class StaticControl : public QLabel {
  public:
   explicit StaticControl(QWidget* parent) : QLabel(parent) {}
   void SetRawText(std::string_view utf8);
+  void SetWrapsAtBlanks(bool wraps);
   const std::string& RawText() const { return rawText_; }
   void SetFill(QColor colour);
   // The fill colour, or the background that shows without one.
@@ -62,9 +65,14 @@ class StaticControl : public QLabel {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void ShowText();
+
   std::string rawText_;
+  QString shown_;  // the text with its line breaks, before wrapping
+  bool wrapsAtBlanks_ = false;
   std::optional<QColor> fill_;
 };
 
