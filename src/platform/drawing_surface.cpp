@@ -1,6 +1,8 @@
 // The drawing surface of the transfer area, on Qt. Boxes are drawn into a back buffer;
-// a flip copies it to the front image, which the control paints in place of its own look,
-// at the next retrace of the clock grid. Everything here runs on the UI thread.
+// a flip copies it to the front image and shows it at the next retrace: a GL swap where
+// the display gives a real retrace and the swap is measured to wait, otherwise the control
+// paints the front image in place of its own look at the next point of the clock grid.
+// Everything here runs on the UI thread.
 #include "platform/drawing_surface.h"
 
 #include <QEvent>
@@ -17,6 +19,7 @@
 #include <cstring>
 
 #include "platform/internal/frame_pacer.h"
+#include "platform/internal/gl_presenter.h"
 #include "platform/internal/window_registry.h"
 #include "platform/timers.h"
 
@@ -27,6 +30,8 @@ namespace {
 constexpr uintptr_t kRefreshTimerId = 0xD1B0;
 constexpr unsigned kRefreshTimerMs = 32;
 constexpr double kDefaultRefreshHz = 60.0;
+// How long a first flip waits for the GL window to be exposed before taking the grid.
+constexpr int kGlExposeWaitMs = 500;
 
 // Paints the front image over the control once something has been flipped; before that
 // the control keeps its own look (the transfer area's black).
@@ -58,6 +63,7 @@ struct Surface {
   WindowHandle control = WindowHandle::None;
   QPointer<QWidget> widget;
   QPointer<FrontPainter> painter;
+  QPointer<internal::GlPresenter> presenter;  // the real retrace; owned by the control
   QImage back;
   QImage front;
   internal::FrameGrid grid;
@@ -116,6 +122,7 @@ void TearDown(Surface& s) {
     KillTimer(s.control, kRefreshTimerId);
   }
   delete s.painter.data();  // also removes it as the control's event filter
+  delete s.presenter.data();
   s.control = WindowHandle::None;
   s.widget = nullptr;
   s.back = QImage();
@@ -138,6 +145,9 @@ int SurfaceSetUp(WindowHandle control) {
   s.painter = new FrontPainter(widget, &s.front);
   widget->installEventFilter(s.painter);
   s.grid.SetPeriod(CurrentPeriod(s));
+  // Measured once its window is first exposed; until then flips keep to the grid.
+  QPointer<QWidget> screenOf(widget);
+  s.presenter = internal::GlPresenter::TryCreate(widget, [screenOf] { return ScreenPeriod(screenOf); });
   // The timer goes with the control: no ticks for a window that is gone.
   QObject::connect(widget, &QObject::destroyed, [control] { KillTimer(control, kRefreshTimerId); });
   SetTimer(control, kRefreshTimerId, kRefreshTimerMs);
@@ -170,20 +180,11 @@ int SurfaceDrawBox(int x1, int y1, int x2, int y2, uint32_t colour, bool fill) {
   return 0;
 }
 
-// The frame becomes visible at the retrace: wait for the grid point first, then show it.
-// Showing first and waiting afterwards would let a frame that follows a pause (the
-// message after an end marker) appear at once and stay up only for the rest of a period.
-int SurfaceFlip() {
-  Surface& s = TheSurface();
-  if (!Live(s)) {
-    return -1;
-  }
-  const double period = CurrentPeriod(s);
-  if (period != s.grid.PeriodSeconds()) {
-    s.grid.SetPeriod(period);
-  }
-  internal::WaitUntil(s.grid.NextDeadline(internal::MonotonicNow()));
+namespace {
 
+// The front image becomes what the control shows (painted by it, or under the GL window,
+// where it is what the control shows again if the window goes).
+void CopyBackToFront(Surface& s) {
   if (s.back.isNull()) {
     s.front = QImage();
   } else if (s.front.size() == s.back.size()) {
@@ -194,17 +195,59 @@ int SurfaceFlip() {
   if (s.painter) {
     s.painter->shown = true;
   }
-  s.widget->repaint();
+}
 
-  if (s.recorder) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    const uint32_t colour = s.front.isNull()
-                                ? 0
-                                : uint32_t(s.front.pixel(s.front.width() / 2, s.front.height() / 2)) & 0x00FFFFFFu;
-    const FrameRecorder recorder = s.recorder;  // it may detach itself
-    recorder(FrameRecord{seconds, colour});
+// Tells the recorder, if one is attached, what the flip showed and when it returned.
+void Record(const Surface& s) {
+  if (!s.recorder) {
+    return;
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const uint32_t colour =
+      s.front.isNull() ? 0 : uint32_t(s.front.pixel(s.front.width() / 2, s.front.height() / 2)) & 0x00FFFFFFu;
+  const FrameRecorder recorder = s.recorder;  // it may detach itself
+  recorder(FrameRecord{seconds, colour});
+}
+
+bool UsesRetrace(const Surface& s) {
+  return s.presenter != nullptr && s.presenter->state() == internal::GlPresenter::State::Retrace;
+}
+
+}  // namespace
+
+// Without a real retrace the frame becomes visible at the grid point: wait for it first,
+// then show the frame. Showing first and waiting afterwards would let a frame that follows a pause (the
+// message after an end marker) appear at once and stay up only for the rest of a period.
+int SurfaceFlip() {
+  Surface& s = TheSurface();
+  if (!Live(s)) {
+    return -1;
+  }
+  if (s.presenter != nullptr && s.presenter->state() == internal::GlPresenter::State::Pending) {
+    s.presenter->Settle(kGlExposeWaitMs);  // runs the toolkit's events: the control may go
+    if (!Live(s)) {
+      return -1;
+    }
+  }
+  if (UsesRetrace(s)) {
+    // The swap returns at the retrace at which the frame is shown.
+    CopyBackToFront(s);
+    if (s.presenter->Present(s.front)) {
+      Record(s);
+      return 0;
+    }
+    // The swap stopped waiting or failed: the window is gone, this frame keeps to the grid.
+  }
+  const double period = CurrentPeriod(s);
+  if (period != s.grid.PeriodSeconds()) {
+    s.grid.SetPeriod(period);
+  }
+  internal::WaitUntil(s.grid.NextDeadline(internal::MonotonicNow()));
+
+  CopyBackToFront(s);
+  s.widget->repaint();
+  Record(s);
   return 0;
 }
 
@@ -212,7 +255,7 @@ void SurfaceAttachRecorder(FrameRecorder recorder) { TheSurface().recorder = std
 
 double SurfaceFramePeriod() { return CurrentPeriod(TheSurface()); }
 
-bool SurfaceUsesRealRetrace() { return false; }
+bool SurfaceUsesRealRetrace() { return UsesRetrace(TheSurface()); }
 
 void SurfaceSetFramePeriodForTesting(double seconds) { TheSurface().testPeriod = std::max(seconds, 0.0); }
 

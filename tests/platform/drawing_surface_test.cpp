@@ -217,6 +217,20 @@ TEST_F(SurfaceOnControlTest, TheRecorderGetsEveryFlipWithTheColourShownInOrder) 
   EXPECT_NE(SurfaceColour(255, 0, 0), SurfaceColour(0, 0, 255));
 }
 
+TEST_F(SurfaceOnControlTest, WithoutARealDisplayFlipsKeepToTheClockGridAndTheControlPaintsThem) {
+  // No GL window is put over the control where the toolkit has no real display.
+  EXPECT_FALSE(SurfaceUsesRealRetrace());
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(SurfaceDrawBox(1, 1, kWidth - 1, kHeight - 1, SurfaceColour(255, 255, 255), true), 0);
+    ASSERT_EQ(SurfaceFlip(), 0);
+  }
+  EXPECT_FALSE(SurfaceUsesRealRetrace());
+  EXPECT_TRUE(area->findChildren<QWidget*>().isEmpty());
+  EXPECT_DOUBLE_EQ(SurfaceFramePeriod(), 0.001);
+  EXPECT_EQ(AreaImage().pixelColor(kWidth / 2, kHeight / 2), QColor(255, 255, 255));
+  EXPECT_EQ(frames.size(), 3u);
+}
+
 TEST_F(SurfaceOnControlTest, NothingIsDrawnOnceTheControlIsGone) {
   for (const bool deleteWidget : {false, true}) {
     SCOPED_TRACE(deleteWidget ? "widget deleted" : "handle unregistered, widget still there");
