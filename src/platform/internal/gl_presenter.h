@@ -28,8 +28,8 @@ class GlPresenter : public QObject {
   };
 
   // A presenter over the widget's client area, owned by the widget, or nullptr where it is
-  // not to be tried (not a real display) or the GL context
-  // cannot be made. period gives the screen's refresh period in seconds.
+  // not to be tried (not a real display) or the GL context cannot be made. period gives
+  // the screen's refresh period in seconds.
   static GlPresenter* TryCreate(QWidget* widget, std::function<double()> period);
   ~GlPresenter() override;
 
