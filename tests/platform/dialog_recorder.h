@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <functional>
@@ -69,5 +71,21 @@ class Watchdog {
  private:
   QTimer timer_;
 };
+
+// Runs the toolkit for a while without taking anything from our queue, then takes
+// everything queued and counts the timer ticks for the window.
+inline int TimerTicksQueuedWhileIdle(WindowHandle window, int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  int ticks = 0;
+  Message message;
+  while (PeekMessage(message)) {
+    ticks += message.target == window && message.id == kMsgTimer;
+  }
+  return ticks;
+}
 
 }  // namespace vornik::platform::testing

@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPalette>
 #include <QWidget>
@@ -14,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dialog_recorder.h"
 #include "platform/internal/frame_pacer.h"
 #include "platform/internal/window_registry.h"
 #include "platform/message_queue.h"
@@ -251,22 +251,6 @@ TEST_F(SurfaceOnControlTest, NothingIsDrawnOnceTheControlIsGone) {
   }
 }
 
-// Runs the toolkit for a while without taking anything from our queue, then takes
-// everything and counts the refresh ticks for the control.
-int TicksQueuedWhileIdle(WindowHandle control, int milliseconds) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  int ticks = 0;
-  Message message;
-  while (PeekMessage(message)) {
-    ticks += message.target == control && message.id == kMsgTimer;
-  }
-  return ticks;
-}
-
 TEST_F(SurfaceOnControlTest, TheRefreshTimerWakesAWaitingLoopAndNeverPilesUp) {
   // Nothing else is posted: the wait for a message ends with a tick for the control.
   Message message;
@@ -280,13 +264,13 @@ TEST_F(SurfaceOnControlTest, TheRefreshTimerWakesAWaitingLoopAndNeverPilesUp) {
   EXPECT_EQ(message.id, kMsgTimer);
 
   // About a dozen periods without taking a message: one tick queued, not a dozen.
-  EXPECT_EQ(TicksQueuedWhileIdle(control, 400), 1);
+  EXPECT_EQ(testing::TimerTicksQueuedWhileIdle(control, 400), 1);
 
   // The timer goes with the control.
   delete area;
   area = nullptr;
-  TicksQueuedWhileIdle(control, 0);
-  EXPECT_EQ(TicksQueuedWhileIdle(control, 200), 0);
+  testing::TimerTicksQueuedWhileIdle(control, 0);
+  EXPECT_EQ(testing::TimerTicksQueuedWhileIdle(control, 200), 0);
 }
 
 }  // namespace

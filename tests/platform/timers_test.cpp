@@ -30,22 +30,6 @@ class TimerTest : public ::testing::Test {
     internal::UnregisterWindow(window);
   }
 
-  // Runs the toolkit for a while without taking anything, then takes everything queued
-  // and counts the ticks of the timer.
-  int TicksQueuedWhileIdle(int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    int ticks = 0;
-    Message message;
-    while (PeekMessage(message)) {
-      ticks += message.target == window && message.id == kMsgTimer && message.wParam == kId;
-    }
-    return ticks;
-  }
-
   static constexpr uintptr_t kId = 3001;
   std::unique_ptr<QWidget> widget;
   WindowHandle window = WindowHandle::None;
@@ -66,19 +50,19 @@ TEST_F(TimerTest, TicksArriveForTheWindowAndDoNotPileUp) {
   EXPECT_EQ(testing::TheRecorder().Count(kMsgTimer), 1);
 
   // Many periods without taking anything: one tick waits, not many.
-  EXPECT_EQ(TicksQueuedWhileIdle(200), 1);
+  EXPECT_EQ(testing::TimerTicksQueuedWhileIdle(window, 200), 1);
 }
 
 TEST_F(TimerTest, NoTickAfterKillOrOnceTheWindowIsGone) {
   SetTimer(window, kId, 10);
   KillTimer(window, kId);
   EXPECT_FALSE(HasTimer(window, kId));
-  EXPECT_EQ(TicksQueuedWhileIdle(100), 0);
+  EXPECT_EQ(testing::TimerTicksQueuedWhileIdle(window, 100), 0);
 
   SetTimer(window, kId, 10);
   widget.reset();
   EXPECT_FALSE(HasTimer(window, kId));
-  EXPECT_EQ(TicksQueuedWhileIdle(100), 0);
+  EXPECT_EQ(testing::TimerTicksQueuedWhileIdle(window, 100), 0);
 
   SetTimer(window, kId, 10);  // on a window that no longer exists
   EXPECT_FALSE(HasTimer(window, kId));
