@@ -65,6 +65,8 @@ bool HeldByCp932(const QString& text, bool nulAllowed) {
 EditorWidget::EditorWidget(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setTabChangesFocus(false);
+  // No tab stop: Tab moves among the dialog's controls and skips the editor; a click enters it.
+  setFocusPolicy(Qt::ClickFocus);
   setTabStopDistance(logicalDpiX() / 2.0);  // a tab stop every half inch, as on the edit control
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
