@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "machine/machine_state.h"
-#include "machine/machine_wait.h"
 #include "machine/step_machine.h"
 #include "platform/dialog_manager.h"
 #include "platform/editor.h"
@@ -40,6 +39,11 @@ void PostStopCode(const WindowContext& context, int stopCode) {
 
 void EnableControl(const WindowContext& context, int id, bool enable) {
   platform::EnableWindow(platform::GetDlgItem(context.dialog, id), enable);
+}
+
+// STEP, RESET, the transfer button and the translate button, in this order: off during a run.
+void EnableControlsBesideStartPause(const WindowContext& context, bool enable) {
+  for (const int id : {kIdStep, kIdReset, kIdTransfer, kIdTranslate}) EnableControl(context, id, enable);
 }
 
 void SetStartPauseLabel(const WindowContext& context, std::string_view label) {
@@ -77,7 +81,6 @@ void StartRun(WindowContext& context) {
   // The gate passed, so the text is that of the translation and the re-insertion only changed
   // a format: clearing the flag lets PAUSE tell whether the user edited during the run.
   platform::EditorSetModify(context.editor, false);
-  SetMachineWaitHook(&MachineWait);
 
   context.running.store(true);
   context.workerActive.store(true);
@@ -89,10 +92,7 @@ void StartRun(WindowContext& context) {
   }
 
   SetStartPauseLabel(context, "PAUSE");
-  EnableControl(context, kIdStep, false);
-  EnableControl(context, kIdReset, false);
-  EnableControl(context, kIdTransfer, false);
-  EnableControl(context, kIdTranslate, false);
+  EnableControlsBesideStartPause(context, false);
 }
 
 void PauseRun(WindowContext& context) {
@@ -106,10 +106,7 @@ void PauseRun(WindowContext& context) {
   ShowMachineState(context);
 
   SetStartPauseLabel(context, "START");
-  EnableControl(context, kIdStep, true);
-  EnableControl(context, kIdReset, true);
-  EnableControl(context, kIdTransfer, true);
-  EnableControl(context, kIdTranslate, true);
+  EnableControlsBesideStartPause(context, true);
 }
 
 }  // namespace
@@ -119,7 +116,6 @@ void OnStepCommand(WindowContext& context) {
   if (context.running.load()) return;
   if (!CheckProgramReady(context)) return;
   JoinWorker(context);
-  SetMachineWaitHook(&MachineWait);
 
   const int stopCode = StepMachine();
   if (stopCode != 0) {
