@@ -1,5 +1,6 @@
 // Translation of the longest program: 127 words with labels, jumps, calls,
-// breaks and loops nested four deep.
+// breaks and loops nested four deep; and of long pasted texts, whose cost must
+// grow only linearly with their number of lines.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -73,6 +74,85 @@ void BM_RebuildAndTranslate(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_RebuildAndTranslate);
+
+// N label lines, every name a new one: pass 1 registers them all, pass 2 finds
+// no instruction, and the text translates.
+void BM_TranslateLabelLines(benchmark::State& bench) {
+  const auto count = static_cast<int>(bench.range(0));
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) lines.push_back("label" + std::to_string(i) + ":");
+  vornik::LineTable table;
+  Fill(table, lines);
+  vornik::TranslatorState state{&table};
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(vornik::TranslateProgram(state));
+  }
+  if (vornik::TranslateProgram(state) != -1) bench.SkipWithError("the labels did not translate");
+  bench.SetItemsProcessed(bench.iterations() * count);
+}
+BENCHMARK(BM_TranslateLabelLines)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+
+// N lines of blocks of instructions, labels, comments, blank lines, loops with
+// a break, a jump back to the block's label and a call ahead to the next one.
+// Pass 1 registers every label and pairs every loop; pass 2 stops at the 128th
+// word with code 5.
+void BM_TranslateMixedLines(benchmark::State& bench) {
+  const auto count = static_cast<size_t>(bench.range(0));
+  std::vector<std::string> lines;
+  lines.reserve(count);
+  for (int block = 0; lines.size() < count; ++block) {
+    const std::string label = "block" + std::to_string(block);
+    for (std::string line : {label + ":", std::string("  seta 1   # set A"),
+                             std::string("# comment"), std::string(), std::string("loop 3"),
+                             std::string("  adda 1"), std::string("  break"), std::string("lend"),
+                             "jmp " + label, "call block" + std::to_string(block + 1)}) {
+      if (lines.size() < count) lines.push_back(std::move(line));
+    }
+  }
+  vornik::LineTable table;
+  Fill(table, lines);
+  vornik::TranslatorState state{&table};
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(vornik::TranslateProgram(state));
+  }
+  vornik::TranslateProgram(state);
+  if (state.errorCode != vornik::kErrorProgramTooLong) {
+    bench.SkipWithError("the text did not end on the word limit");
+  }
+  bench.SetItemsProcessed(bench.iterations() * static_cast<int64_t>(count));
+}
+BENCHMARK(BM_TranslateMixedLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One loop full of breaks, then N lines of closed loops: every break looks its
+// loop up among all the loop links, its own being the oldest. Pass 2 stops at
+// the 128th word with code 5.
+void BM_TranslateBreaksAmongLoops(benchmark::State& bench) {
+  const auto count = static_cast<size_t>(bench.range(0));
+  std::vector<std::string> lines = {"loop 1"};
+  lines.resize(vornik::kMaxCodeWords - 1, "break");
+  lines.push_back("lend");
+  lines.reserve(lines.size() + count);
+  while (lines.size() < count + vornik::kMaxCodeWords) {
+    lines.push_back("loop 1");
+    lines.push_back("lend");
+  }
+  vornik::LineTable table;
+  Fill(table, lines);
+  vornik::TranslatorState state{&table};
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(vornik::TranslateProgram(state));
+  }
+  vornik::TranslateProgram(state);
+  if (state.errorCode != vornik::kErrorProgramTooLong) {
+    bench.SkipWithError("the text did not end on the word limit");
+  }
+}
+BENCHMARK(BM_TranslateBreaksAmongLoops)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
