@@ -65,6 +65,10 @@ TEST(TranslateProgramTest, RetranslationStartsAfresh) {
   EXPECT_EQ(state.wordCount, 2);
   EXPECT_EQ(table.lines[2].code, 0x0C01);
   EXPECT_EQ(table.codeToLine[2], -1);
+  ASSERT_EQ(TranslateProgram(state), -1);  // the same labels register again
+  test::BuildLineTable({"b:", "jmp a"}, table);
+  EXPECT_EQ(TranslateProgram(state), 1);
+  EXPECT_EQ(state.errorCode, 9);
 }
 
 struct Outcome {
@@ -174,6 +178,22 @@ TEST(TranslateProgramTest, LabelsAreCaseSensitiveMnemonicsAreNot) {
       {{"Top:", "jmp Top:"}, 1, 9},
       {{"loop:", "seta 1", "jmp loop"}, -1, 0},
   });
+}
+
+// Labels among thousands of others: the first and the last are found, and a
+// repeat of the first is refused.
+TEST(TranslateProgramTest, LabelsAmongManyOthers) {
+  Lines lines = {"top:", "jmp top", "jmp last"};
+  for (int i = 0; i < 20000; ++i) lines.push_back("l" + std::to_string(i) + ":");
+  lines.push_back("last:");
+  const auto t = test::TranslateLines(lines);
+  ASSERT_EQ(t->result, -1);
+  EXPECT_EQ(Words(*t), (std::vector<uint16_t>{0x0C00, 0x0C02}));
+
+  lines.push_back("top:");
+  const auto repeated = test::TranslateLines(lines);
+  EXPECT_EQ(repeated->result, static_cast<int32_t>(lines.size()) - 1);
+  EXPECT_EQ(repeated->state.errorCode, 2);
 }
 
 TEST(TranslateProgramTest, WordLimit) {
