@@ -52,14 +52,10 @@ void OnLoadCommand(WindowContext& context) {
   if (LoadProgramFile(context, *path)) {
     return;
   }
-  // The file could not be opened: the editor is emptied all the same, and the flag is
-  // cleared so that the emptied editor does not count as edited.
-  context.highlightedLine = -1;
-  platform::EditorSetText(context.editor, "");
-  ApplyCharFormat(context, CharFormatKind::Plain);
+  // The file could not be opened: the editor keeps the user's text as it stands, with its
+  // formats, its highlight and its modified flag, so an unsaved program is not lost.
   platform::SetWindowText(context.dialog, "Lumetta");
   platform::MessageBox(context.dialog, kLoadFailedText, kLoadFailedTitle, platform::MessageIcon::Error);
-  platform::EditorSetModify(context.editor, false);
 }
 
 void OnSaveCommand(WindowContext& context) {

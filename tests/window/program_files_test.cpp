@@ -1,15 +1,19 @@
 // Loading and saving program text files through the load and save buttons: the bytes on
 // disk, the editor's text, the caption, the stored name, the file dialogs and the failures.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "main_dialog_fixture.h"
+#include "platform/text_file.h"
 #include "window/char_formats.h"
 #include "window/file_name.h"
 #include "window/program_files.h"
@@ -199,12 +203,10 @@ TEST_F(ProgramFilesTest, LoadGoesOnWhenTheEditorRefusesTheFormat) {
   EXPECT_EQ(EditorText(), "seta 1\n");
   EXPECT_EQ(Caption(), "Lumetta (prog.txt)");
 
-  // A failed load sets the plain format too, before it reports the file.
+  // A failed load leaves the formats alone: only the file is reported.
   prompts.messages.clear();
   Load(PathOf("missing.txt"));
-  ASSERT_EQ(prompts.messages.size(), 2u);
-  EXPECT_EQ(prompts.messages[0].text, "EM_SETCHARFORMAT失敗です");
-  EXPECT_EQ(prompts.messages[1].text, "Can not load a data file.");
+  ExpectOnlyErrorMessage("Can not load a data file.", "error");
   EXPECT_EQ(Caption(), "Lumetta");
 }
 
@@ -301,31 +303,54 @@ TEST_F(ProgramFilesTest, CancellingEitherDialogChangesNothing) {
   }
 }
 
-TEST_F(ProgramFilesTest, FailedLoadEmptiesTheEditorAndKeepsTheName) {
+// A file that cannot be opened (missing, vanished since it was chosen, a folder, a FIFO
+// with no writer, a device that never ends) is reported at once, and the edited program
+// that was in the editor stays there as it was: text, formats, highlight, modified flag.
+TEST_F(ProgramFilesTest, FailedLoadKeepsTheTextAndTheName) {
   Load(WriteFile("good.txt", "seta 1\r\n"));
-  for (const std::string& target : {PathOf("missing.txt"), folder.string()}) {
-    SCOPED_TRACE(target);
-    SetEditorText("typed text");
-    platform::EditorSetSel(Editor(), 0, -1);
-    ApplyCharFormat(Context(), CharFormatKind::Fault);
-    Context().highlightedLine = 0;
-    Context().translated = true;
-    prompts.messages.clear();
-    prompts.fileRequests.clear();
+  const std::string vanished = WriteFile("vanished.txt", "seta 2\r\n");
+  std::filesystem::remove(vanished);
+  const std::string fifo = PathOf("fifo.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& target : {PathOf("missing.txt"), vanished, folder.string(), fifo, std::string("/dev/zero")}) {
+    for (const bool modified : {true, false}) {
+      SCOPED_TRACE(target + (modified ? " after an edit" : " unedited"));
+      SetEditorText("typed\ntext");
+      platform::EditorSetSel(Editor(), 0, 5);
+      ApplyCharFormat(Context(), CharFormatKind::Fault);
+      platform::EditorSetSel(Editor(), 2, 4);
+      platform::EditorSetModify(Editor(), modified);
+      Context().highlightedLine = 1;
+      Context().translated = true;
+      prompts.messages.clear();
+      prompts.fileRequests.clear();
+      const auto formatAt = [&](int position) {
+        const platform::CharFormat format = platform::EditorGetCharFormat(Editor(), position);
+        return std::make_tuple(format.faceName, format.heightTwips, format.bold, format.colour);
+      };
+      const auto faultFormat = formatAt(0);
+      const auto plainFormat = formatAt(7);
+      ASSERT_NE(faultFormat, plainFormat);
 
-    Load(target);
+      Load(target);
 
-    ExpectOnlyErrorMessage("Can not load a data file.", "error");
-    EXPECT_EQ(EditorBytes(), "");
-    EXPECT_FALSE(platform::EditorGetModify(Editor()));
-    ExpectPlainAt(0);
-    EXPECT_EQ(Caption(), "Lumetta");
-    EXPECT_EQ(Context().highlightedLine, -1);
-    EXPECT_EQ(Context().fileName, "good.txt");
-    EXPECT_TRUE(Context().translated);
-    Save(std::nullopt);
-    ASSERT_EQ(prompts.fileRequests.size(), 2u);
-    EXPECT_EQ(prompts.fileRequests[1].proposedName, "good.txt");
+      ExpectOnlyErrorMessage("Can not load a data file.", "error");
+      EXPECT_EQ(EditorText(), "typed\ntext");
+      EXPECT_EQ(platform::EditorGetModify(Editor()), modified);
+      EXPECT_EQ(formatAt(0), faultFormat);
+      EXPECT_EQ(formatAt(7), plainFormat);
+      int start = 0, end = 0;
+      platform::EditorGetSel(Editor(), start, end);
+      EXPECT_EQ(start, 2);
+      EXPECT_EQ(end, 4);
+      EXPECT_EQ(Caption(), "Lumetta");
+      EXPECT_EQ(Context().highlightedLine, 1);
+      EXPECT_EQ(Context().fileName, "good.txt");
+      EXPECT_TRUE(Context().translated);
+      Save(std::nullopt);
+      ASSERT_EQ(prompts.fileRequests.size(), 2u);
+      EXPECT_EQ(prompts.fileRequests[1].proposedName, "good.txt");
+    }
   }
 }
 
@@ -370,6 +395,33 @@ TEST_F(ProgramFilesTest, FailedSaveShowsTheMessageAndKeepsNameAndCaption) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("no")));
+}
+
+// A save that fails part way (as on a full disk) reports the failure and leaves the old
+// file byte for byte, with no temporary file beside it.
+TEST_F(ProgramFilesTest, SaveThatFailsPartWayLeavesTheOldFile) {
+  const std::string old = Utf8ToCp932("# 古い版\r\nseta 1\r\n");
+  const std::string target = WriteFile("prog.txt", old);
+  Load(WriteFile("good.txt", "seta 1\r\n"));
+  for (const size_t limit : {size_t{0}, size_t{10}, size_t{70000}}) {
+    SCOPED_TRACE(limit);
+    SetEditorText(CountingText(100000) + "\nseta 2");
+    prompts.messages.clear();
+    platform::SetTextFileWriteLimitForTesting(limit);
+    Save(target);
+    platform::SetTextFileWriteLimitForTesting(std::nullopt);
+    ExpectOnlyErrorMessage("保存失敗", "");
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(Context().fileName, "good.txt");
+    EXPECT_EQ(Caption(), "Lumetta (good.txt)");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"good.txt", "prog.txt"}));
+  }
+  Save(target);
+  EXPECT_EQ(ReadFile(target), CountingText(100000) + "\r\nseta 2\r\n");
+  EXPECT_EQ(Caption(), "Lumetta (prog.txt)");
 }
 
 TEST_F(ProgramFilesTest, AfterALoadTheRunGateWaitsForTheNextTranslation) {
