@@ -20,8 +20,15 @@ rm -rf "$session"
 mkdir -p "$session"
 printf '  ledon\r\n' >"$session/prog"
 
-# The dialog's own pixels (its client area).
+# The dialog's own pixels (its client area), once they no longer change.
 dialog_pixels() { import -window "$dialog" rgb:- 2>/dev/null | md5sum; }
+settled() {
+  local before
+  before=$(dialog_pixels)
+  sleep 0.3
+  [ "$(dialog_pixels)" = "$before" ]
+}
+pixels_equal() { [ "$(dialog_pixels)" = "$1" ]; }
 
 # The pixels of the SW button.
 switch_pixels() {
@@ -48,16 +55,15 @@ build_close_request
 
 log "without arguments"
 start_program "$session"
-sleep 1
+poll 10 "the dialog to be drawn" settled
 plain=$(dialog_pixels)
 shot 01-plain
 close_and_expect_exit
 
 log "with -reverse"
 start_program "$session" -reverse
-sleep 1
+poll 10 "the dialog started with -reverse to look as the one started without" pixels_equal "$plain"
 shot 02-reverse-ignored
-[ "$(dialog_pixels)" = "$plain" ] || fail "the dialog started with -reverse differs from the one started without"
 
 log "SW while the open dialog is open"
 prompt=$(open_load_dialog)
