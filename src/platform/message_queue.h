@@ -8,7 +8,8 @@
 namespace vornik::platform {
 
 // Owns the toolkit's application object. Create exactly one, on the UI thread,
-// before any other platform call; destroy it last.
+// before any other platform call; destroy it last. Of the command line, the toolkit is
+// handed only the program's name: arguments are ignored.
 class Application {
  public:
   Application(int& argc, char** argv);
