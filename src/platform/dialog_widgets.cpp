@@ -145,6 +145,9 @@ void StaticControl::ShowText() {
 }
 
 void StaticControl::SetFill(QColor colour) {
+  if (fill_ == colour) {
+    return;  // the same fill looks the same: no repaint
+  }
   fill_ = colour;
   update();
 }
