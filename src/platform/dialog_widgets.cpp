@@ -46,7 +46,53 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
 
 void DialogWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  WatchWindow();
   Invalidate(handle_);
+}
+
+// The window-system events arrive at the widget's window, not at the widget. Shown, the
+// widget has its window; a new one (the old one destroyed) is watched instead.
+void DialogWidget::WatchWindow() {
+  QWindow* window = windowHandle();
+  if (window == nullptr || window == watched_) {
+    return;
+  }
+  if (watched_) {
+    watched_->removeEventFilter(this);
+  }
+  watched_ = window;
+  exposed_ = window->isExposed();
+  window->installEventFilter(this);
+}
+
+bool DialogWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watched_) {
+    const QWindow& window = *watched_;
+    bool repaint = false;
+    switch (event->type()) {
+      case QEvent::Expose: {
+        // Coming into sight is the window appearing, which its show has queued a paint for
+        // already; going out of sight paints nothing. Parts of a window in sight that come
+        // into sight again (a window over it closed or moved away) are repainted.
+        const bool wasExposed = exposed_;
+        exposed_ = window.isExposed();
+        repaint = wasExposed && exposed_;
+        break;
+      }
+      case QEvent::Resize:
+        repaint = exposed_;
+        break;
+      case QEvent::WindowStateChange:
+        repaint = (window.windowStates() & Qt::WindowMinimized) == 0;
+        break;
+      default:
+        break;
+    }
+    if (repaint) {
+      Invalidate(handle_);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void DialogWidget::PostCommand(int id) const {
@@ -99,6 +145,9 @@ void StaticControl::ShowText() {
 }
 
 void StaticControl::SetFill(QColor colour) {
+  if (fill_ == colour) {
+    return;  // the same fill looks the same: no repaint
+  }
   fill_ = colour;
   update();
 }

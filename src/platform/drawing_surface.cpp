@@ -20,6 +20,7 @@
 
 #include "platform/internal/frame_pacer.h"
 #include "platform/internal/gl_presenter.h"
+#include "platform/internal/refresh_period.h"
 #include "platform/internal/window_registry.h"
 #include "platform/timers.h"
 
@@ -29,7 +30,6 @@ namespace {
 // The refresh timer on the control: its ticks end a wait for a message by themselves.
 constexpr uintptr_t kRefreshTimerId = 0xD1B0;
 constexpr unsigned kRefreshTimerMs = 32;
-constexpr double kDefaultRefreshHz = 60.0;
 // How long a first flip waits for the GL window to be exposed before taking the grid.
 constexpr int kGlExposeWaitMs = 500;
 
@@ -76,15 +76,7 @@ Surface& TheSurface() {
   return surface;
 }
 
-double ScreenPeriod(const QWidget* widget) {
-  const QScreen* screen = widget != nullptr ? widget->screen() : nullptr;
-  if (screen == nullptr) {
-    screen = QGuiApplication::primaryScreen();
-  }
-  const double hz = screen != nullptr ? screen->refreshRate() : 0.0;
-  // A screen that reports no rate, or an implausible one, is taken as 60 Hz.
-  return 1.0 / (hz >= 20.0 && hz <= 1000.0 ? hz : kDefaultRefreshHz);
-}
+double ScreenPeriod(const QWidget* widget) { return internal::RefreshPeriodSeconds(widget); }
 
 double CurrentPeriod(const Surface& s) {
   return s.testPeriod > 0 ? s.testPeriod : ScreenPeriod(s.widget);

@@ -21,12 +21,14 @@ class Application {
 // Appends a message to the queue. Safe from any thread; wakes a waiting GetMessage.
 void Post(const Message& message);
 
-// Waits until the queue holds a message and pops exactly one. While the queue is empty
-// it runs the toolkit's event processing (which may append messages). Returns false
-// for kMsgQuit, true otherwise. UI thread only.
+// Waits until the queue holds a message that is due and pops exactly one. While there is
+// none it runs the toolkit's event processing (which may append messages). A window's
+// paint is due one display refresh after its last one was taken; until then other
+// messages pass it. Returns false for kMsgQuit, true otherwise. UI thread only.
 bool GetMessage(Message& message);
 
-// Pops one message if there is one, without waiting (runs pending toolkit events first).
+// Pops one message that is due, if there is one, without waiting (runs pending toolkit
+// events first).
 bool PeekMessage(Message& message);
 
 // Hands the message to its target's dialog procedure; returns the procedure's result,
@@ -37,7 +39,8 @@ intptr_t DispatchMessage(const Message& message);
 // queued (requests coalesce as they do on a real window system). Safe from any thread.
 void Invalidate(WindowHandle window);
 
-// Dispatches messages until the queue is empty and the toolkit has no pending events.
+// Dispatches messages until the queue is empty and the toolkit has no pending events,
+// paints included whether due or not, so that a test sees the end state without waiting.
 // For tests, which drive the dialog by posting the messages a user's actions produce.
 void ProcessPendingMessages();
 

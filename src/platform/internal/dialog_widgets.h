@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -21,7 +23,10 @@ namespace vornik::platform::internal {
 // A dialog: a top-level window (not a QDialog, so Escape closes nothing). The close box
 // queues kMsgClose and leaves the window open; Escape queues the command kIdCancel;
 // Enter clicks the push button that has the focus, or else queues kIdOk. Showing it
-// queues a paint, as a window system does for a window that appears.
+// queues a paint, as a window system does for a window that appears, and so does every
+// repaint the window system asks of its window in sight: an expose (a window closing over
+// it, uncovering), a resize, a restore from minimised. The toolkit's own repaints of the
+// widgets (what the paint message's handling itself causes) queue nothing.
 class DialogWidget : public QWidget {
  public:
   explicit DialogWidget(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
@@ -31,10 +36,14 @@ class DialogWidget : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void PostCommand(int id) const;
+  void WatchWindow();
   WindowHandle handle_ = WindowHandle::None;
+  QPointer<QWindow> watched_;  // the window-system window whose exposes are watched
+  bool exposed_ = false;       // whether it is in sight, as its last expose said
 };
 
 // A check box whose state changes only when it is told (SetCheck), never by a click.

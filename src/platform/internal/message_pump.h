@@ -14,4 +14,9 @@ void PostCoalesced(const Message& message);
 void StartMessagePump();
 void StopMessagePump();
 
+// The shortest time between two paints of a window that GetMessage and PeekMessage keep
+// (ProcessPendingMessages hands held paints out at once): negative for the display's
+// refresh period (the default), 0 for none. For tests and benchmarks. UI thread only.
+void SetPaintSpacingForTesting(double seconds);
+
 }  // namespace vornik::platform::internal
