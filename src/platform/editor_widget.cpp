@@ -1,5 +1,5 @@
 // The program editor's widget: byte positions over the document, the system's edits
-// without undo, the modified flag, and the refusal of characters that CP932 cannot hold.
+// without undo, the modified flag, and the user's input through the editor's input filter.
 #include "platform/internal/editor_widget.h"
 
 #include <QApplication>
@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/cp932.h"
+#include "platform/internal/editor_input_filter.h"
 
 namespace vornik::platform::internal {
 namespace {
@@ -51,13 +52,12 @@ QString DecodeForEditor(std::string_view cp932) {
   return text;
 }
 
-// Whether CP932 holds every character of the text. A NUL counts as held only when
-// `nulAllowed` (a key's text may be a NUL that inserts nothing).
-bool HeldByCp932(const QString& text, bool nulAllowed) {
-  for (const char32_t c : text.toUcs4()) {  // a lone surrogate arrives as U+FFFD
-    if (c == 0 ? !nulAllowed : !IsCp932Character(c)) return false;
-  }
-  return true;
+// Keys whose text is control characters only are commands (Return, Backspace, Delete,
+// Ctrl+Z and the like) or Tab: the text edit acts on the key itself and inserts no such
+// text but the tab, so they pass as they are.
+bool IsCommandText(const QString& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](QChar unit) { return unit.unicode() < 0x20 || unit.unicode() == 0x7F; });
 }
 
 }  // namespace
@@ -216,28 +216,46 @@ QTextCharFormat EditorWidget::CharFormatAt(int documentPosition) const {
   return block.next().charFormat();
 }
 
-bool EditorWidget::Accepts(const QString& text) { return HeldByCp932(text, false); }
-
 void EditorWidget::keyPressEvent(QKeyEvent* event) {
-  if (!HeldByCp932(event->text(), true)) {
-    QApplication::beep();
+  if (event->matches(QKeySequence::InsertLineSeparator)) {
+    // Shift+Return breaks the line as Return does: a line break within a line is nothing
+    // that a program file can hold.
+    QKeyEvent lineBreak(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QPlainTextEdit::keyPressEvent(&lineBreak);
+    event->setAccepted(lineBreak.isAccepted());
+    return;
+  }
+  if (IsCommandText(event->text())) {
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  const EditorInput input = FilterEditorInput(event->text());
+  if (input.leftOut) QApplication::beep();
+  if (input.text.isEmpty()) {
     event->accept();
     return;
   }
-  QPlainTextEdit::keyPressEvent(event);
+  if (input.text == event->text()) {
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  QKeyEvent entered(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                    event->nativeVirtualKey(), event->nativeModifiers(), input.text, event->isAutoRepeat(),
+                    event->count(), event->device());
+  QPlainTextEdit::keyPressEvent(&entered);
+  event->setAccepted(entered.isAccepted());
 }
 
 void EditorWidget::inputMethodEvent(QInputMethodEvent* event) {
-  const bool refused = !Accepts(event->commitString());
-  if (refused) QApplication::beep();
-  // A refused commit ends the composition without inserting anything.
-  QInputMethodEvent cleared;
-  QInputMethodEvent* const passed = refused ? &cleared : event;
-  const bool edits = !passed->commitString().isEmpty() || passed->replacementLength() > 0;
+  const EditorInput input = FilterEditorInput(event->commitString());
+  if (input.leftOut) QApplication::beep();
+  QInputMethodEvent entered(event->preeditString(), event->attributes());
+  entered.setCommitString(input.text, event->replacementStart(), event->replacementLength());
+  const bool edits = !input.text.isEmpty() || event->replacementLength() > 0;
   // The text being composed is shown through the document's formats, which is no edit;
   // only a commit changes the text.
   notAnEdit_ = true;
-  QPlainTextEdit::inputMethodEvent(passed);
+  QPlainTextEdit::inputMethodEvent(&entered);
   notAnEdit_ = false;
   if (edits) modified_ = true;
   event->accept();
@@ -249,14 +267,12 @@ bool EditorWidget::canInsertFromMimeData(const QMimeData* source) const {
 
 void EditorWidget::insertFromMimeData(const QMimeData* source) {
   if (source == nullptr || !source->hasText()) return;
-  const QString text = source->text();
-  if (!Accepts(text)) {
-    QApplication::beep();
-    return;
-  }
+  const EditorInput input = FilterEditorInput(source->text());
+  if (input.leftOut) QApplication::beep();
+  if (input.text.isEmpty()) return;
   // Plain text only, in the insertion format; the user's paste stays undoable.
   QTextCursor cursor = textCursor();
-  cursor.insertText(text);
+  cursor.insertText(input.text);
   setTextCursor(cursor);
   ensureCursorVisible();
 }

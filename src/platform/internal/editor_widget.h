@@ -1,6 +1,6 @@
 // Platform-internal: the program editor's widget. Paragraphs of formatted characters
 // whose positions are counted in CP932 bytes (a double-byte character two, a line break
-// one); it refuses at input every character that CP932 cannot hold. Built on the plain
+// one); what the user types or pastes passes the editor's input filter. Built on the plain
 // text edit, which formats characters as well but lays out only the lines that change:
 // the rich text edit lays out the whole document again at every change, which makes a
 // translation (a re-insertion per line) quadratic in the program's length.
@@ -42,9 +42,6 @@ class EditorWidget : public QPlainTextEdit {
   bool Modified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
   void SetRefuseFormats(bool refuse) { refuseFormats_ = refuse; }
-
-  // Whether the text may enter the editor: every character held by CP932, no NUL.
-  static bool Accepts(const QString& text);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
