@@ -55,7 +55,9 @@ void EditorReplaceSel(WindowHandle editor, std::string_view cp932);
 void EditorSetText(WindowHandle editor, std::string_view cp932);
 
 // Sets the format on the selection, or, with an empty selection, on the text typed or
-// inserted next. Returns false when the editor refuses it.
+// inserted next. Set on the empty editor, it is also the editor's default format: text
+// without a format of its own shows in it, and so does text typed once all text has been
+// removed. Returns false when the editor refuses it.
 bool EditorSetCharFormat(WindowHandle editor, const CharFormat& format);
 // The format of the character at the position (the insertion format at the end).
 CharFormat EditorGetCharFormat(WindowHandle editor, int position);

@@ -1,11 +1,15 @@
 // The program editor's widget: byte positions over the document, the system's edits
-// without undo, the modified flag, and the user's input through the editor's input filter.
+// without undo, the modified flag, the default format, and the user's input through the
+// editor's input filter.
 #include "platform/internal/editor_widget.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QFont>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -197,13 +201,32 @@ bool EditorWidget::ApplyCharFormat(const QTextCharFormat& format) {
     WithoutUndo([&] { cursor.setCharFormat(format); });
     notAnEdit_ = false;
   } else {
-    cursor.setCharFormat(format);  // only the cursor's insertion format
+    cursor.setCharFormat(format);  // the cursor's insertion format
+    if (document()->isEmpty()) SetDefaultFormat(format);
   }
   setTextCursor(cursor);
   return true;
 }
 
+void EditorWidget::SetDefaultFormat(const QTextCharFormat& format) {
+  defaultFormat_ = format;
+  // The plain text edit lays out text without a format of its own in the widget's font and
+  // text colour, and an emptied editor types on in them.
+  setFont(format.font().resolve(font()));
+  if (format.hasProperty(QTextFormat::ForegroundBrush)) {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, format.foreground().color());
+    setPalette(colours);
+  }
+}
+
 QTextCharFormat EditorWidget::CharFormatAt(int documentPosition) const {
+  QTextCharFormat format = defaultFormat_;
+  format.merge(StoredFormatAt(documentPosition));
+  return format;
+}
+
+QTextCharFormat EditorWidget::StoredFormatAt(int documentPosition) const {
   const int end = document()->characterCount() - 1;
   if (documentPosition >= end) return textCursor().charFormat();
   const QTextBlock block = document()->findBlock(std::max(0, documentPosition));

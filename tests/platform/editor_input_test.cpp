@@ -114,5 +114,54 @@ TEST_F(EditorInputTest, CommandKeysStillActAndShiftReturnBreaksTheLine) {
   EXPECT_EQ(Text(), "a\n");
 }
 
+TEST_F(EditorInputTest, TextTypedIntoTheFreshEditorAndAfterDeletingAllIsPlain) {
+  // As the dialog's set-up does: the plain format on the fresh, empty editor.
+  ASSERT_TRUE(EditorSetCharFormat(editor_, Plain()));
+  EXPECT_FALSE(EditorGetModify(editor_));
+  Key(Qt::Key_End);  // a moved caret forgets its insertion format
+  Type("iiiiiiii");
+  Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  Type("WWWWWWWW");
+  ExpectPlain(0);
+  ExpectPlain(9);
+  EXPECT_DOUBLE_EQ(LineWidth(0), LineWidth(1));
+
+  EditorSetSel(editor_, 0, -1);
+  EditorSetCharFormat(editor_, BoldRed());  // as a highlighted or faulty line
+  SelectAllAndDelete();
+  Type("iiiiiiii");
+  Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  Paste("WWWWWWWW");
+  EXPECT_EQ(Text(), "iiiiiiii\nWWWWWWWW");
+  ExpectPlain(0);
+  ExpectPlain(9);
+  EXPECT_DOUBLE_EQ(LineWidth(0), LineWidth(1));
+
+  EditorSetText(editor_, "");
+  EXPECT_EQ(EditorGetCharFormat(editor_, 0).faceName, "ＭＳ ゴシック");
+  EditorSetText(editor_, "iiii\nWWWW");  // set text comes in the default format too
+  ExpectPlain(0);
+  EXPECT_DOUBLE_EQ(LineWidth(0), LineWidth(1));
+}
+
+TEST_F(EditorInputTest, OnlyAFormatSetOnTheEmptyEditorBecomesTheDefault) {
+  EditorSetCharFormat(editor_, Plain());
+  EditorSetText(editor_, "abc");
+  EditorSetSel(editor_, -1, -1);
+  EditorSetCharFormat(editor_, BoldRed());  // the caret's insertion format only
+  Type("d");
+  EXPECT_TRUE(EditorGetCharFormat(editor_, 3).bold);
+  SelectAllAndDelete();
+  Type("e");
+  ExpectPlain(0);
+
+  SelectAllAndDelete();
+  EditorSetCharFormat(editor_, BoldRed());  // on the emptied editor: the new default
+  Key(Qt::Key_End);
+  Type("f");
+  EXPECT_TRUE(EditorGetCharFormat(editor_, 0).bold);
+  EXPECT_EQ(EditorGetCharFormat(editor_, 0).colour, Rgb(255, 0, 0));
+}
+
 }  // namespace
 }  // namespace vornik::platform
