@@ -3,8 +3,11 @@
 // Positions count CP932 bytes (a double-byte character counts two, a line break one).
 // Texts going in and out are CP932 bytes. Lines are separated by LF: every line but the
 // last comes back with its LF, the last without. A lone CR or a CR LF pair in inserted
-// text becomes one line break, as on a rich edit control. Characters that CP932 cannot
-// hold are refused at input, so that nothing typed is lost on the way to a file.
+// text becomes one line break, as on a rich edit control. What the user types, commits
+// or pastes goes in only as far as a file can hold it: a character with a CP932
+// counterpart (the wave dash, the yen sign...) as that counterpart; control characters
+// other than tab and the line breaks, and characters that CP932 cannot hold, stay out with
+// a beep while the rest goes in. So nothing entered is lost on the way to a file and back.
 #pragma once
 
 #include <cstddef>
@@ -52,7 +55,9 @@ void EditorReplaceSel(WindowHandle editor, std::string_view cp932);
 void EditorSetText(WindowHandle editor, std::string_view cp932);
 
 // Sets the format on the selection, or, with an empty selection, on the text typed or
-// inserted next. Returns false when the editor refuses it.
+// inserted next. Set on the empty editor, it is also the editor's default format: text
+// without a format of its own shows in it, and so does text typed once all text has been
+// removed. Returns false when the editor refuses it.
 bool EditorSetCharFormat(WindowHandle editor, const CharFormat& format);
 // The format of the character at the position (the insertion format at the end).
 CharFormat EditorGetCharFormat(WindowHandle editor, int position);

@@ -1,11 +1,15 @@
 // The program editor's widget: byte positions over the document, the system's edits
-// without undo, the modified flag, and the refusal of characters that CP932 cannot hold.
+// without undo, the modified flag, the default format, and the user's input through the
+// editor's input filter.
 #include "platform/internal/editor_widget.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QFont>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,6 +17,7 @@
 #include <algorithm>
 
 #include "platform/cp932.h"
+#include "platform/internal/editor_input_filter.h"
 
 namespace vornik::platform::internal {
 namespace {
@@ -51,13 +56,12 @@ QString DecodeForEditor(std::string_view cp932) {
   return text;
 }
 
-// Whether CP932 holds every character of the text. A NUL counts as held only when
-// `nulAllowed` (a key's text may be a NUL that inserts nothing).
-bool HeldByCp932(const QString& text, bool nulAllowed) {
-  for (const char32_t c : text.toUcs4()) {  // a lone surrogate arrives as U+FFFD
-    if (c == 0 ? !nulAllowed : !IsCp932Character(c)) return false;
-  }
-  return true;
+// Keys whose text is control characters only are commands (Return, Backspace, Delete,
+// Ctrl+Z and the like) or Tab: the text edit acts on the key itself and inserts no such
+// text but the tab, so they pass as they are.
+bool IsCommandText(const QString& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](QChar unit) { return unit.unicode() < 0x20 || unit.unicode() == 0x7F; });
 }
 
 }  // namespace
@@ -197,13 +201,32 @@ bool EditorWidget::ApplyCharFormat(const QTextCharFormat& format) {
     WithoutUndo([&] { cursor.setCharFormat(format); });
     notAnEdit_ = false;
   } else {
-    cursor.setCharFormat(format);  // only the cursor's insertion format
+    cursor.setCharFormat(format);  // the cursor's insertion format
+    if (document()->isEmpty()) SetDefaultFormat(format);
   }
   setTextCursor(cursor);
   return true;
 }
 
+void EditorWidget::SetDefaultFormat(const QTextCharFormat& format) {
+  defaultFormat_ = format;
+  // The plain text edit lays out text without a format of its own in the widget's font and
+  // text colour, and an emptied editor types on in them.
+  setFont(format.font().resolve(font()));
+  if (format.hasProperty(QTextFormat::ForegroundBrush)) {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, format.foreground().color());
+    setPalette(colours);
+  }
+}
+
 QTextCharFormat EditorWidget::CharFormatAt(int documentPosition) const {
+  QTextCharFormat format = defaultFormat_;
+  format.merge(StoredFormatAt(documentPosition));
+  return format;
+}
+
+QTextCharFormat EditorWidget::StoredFormatAt(int documentPosition) const {
   const int end = document()->characterCount() - 1;
   if (documentPosition >= end) return textCursor().charFormat();
   const QTextBlock block = document()->findBlock(std::max(0, documentPosition));
@@ -216,28 +239,46 @@ QTextCharFormat EditorWidget::CharFormatAt(int documentPosition) const {
   return block.next().charFormat();
 }
 
-bool EditorWidget::Accepts(const QString& text) { return HeldByCp932(text, false); }
-
 void EditorWidget::keyPressEvent(QKeyEvent* event) {
-  if (!HeldByCp932(event->text(), true)) {
-    QApplication::beep();
+  if (event->matches(QKeySequence::InsertLineSeparator)) {
+    // Shift+Return breaks the line as Return does: a line break within a line is nothing
+    // that a program file can hold.
+    QKeyEvent lineBreak(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QPlainTextEdit::keyPressEvent(&lineBreak);
+    event->setAccepted(lineBreak.isAccepted());
+    return;
+  }
+  if (IsCommandText(event->text())) {
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  const EditorInput input = FilterEditorInput(event->text());
+  if (input.leftOut) QApplication::beep();
+  if (input.text.isEmpty()) {
     event->accept();
     return;
   }
-  QPlainTextEdit::keyPressEvent(event);
+  if (input.text == event->text()) {
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  QKeyEvent entered(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                    event->nativeVirtualKey(), event->nativeModifiers(), input.text, event->isAutoRepeat(),
+                    event->count(), event->device());
+  QPlainTextEdit::keyPressEvent(&entered);
+  event->setAccepted(entered.isAccepted());
 }
 
 void EditorWidget::inputMethodEvent(QInputMethodEvent* event) {
-  const bool refused = !Accepts(event->commitString());
-  if (refused) QApplication::beep();
-  // A refused commit ends the composition without inserting anything.
-  QInputMethodEvent cleared;
-  QInputMethodEvent* const passed = refused ? &cleared : event;
-  const bool edits = !passed->commitString().isEmpty() || passed->replacementLength() > 0;
+  const EditorInput input = FilterEditorInput(event->commitString());
+  if (input.leftOut) QApplication::beep();
+  QInputMethodEvent entered(event->preeditString(), event->attributes());
+  entered.setCommitString(input.text, event->replacementStart(), event->replacementLength());
+  const bool edits = !input.text.isEmpty() || event->replacementLength() > 0;
   // The text being composed is shown through the document's formats, which is no edit;
   // only a commit changes the text.
   notAnEdit_ = true;
-  QPlainTextEdit::inputMethodEvent(passed);
+  QPlainTextEdit::inputMethodEvent(&entered);
   notAnEdit_ = false;
   if (edits) modified_ = true;
   event->accept();
@@ -249,14 +290,12 @@ bool EditorWidget::canInsertFromMimeData(const QMimeData* source) const {
 
 void EditorWidget::insertFromMimeData(const QMimeData* source) {
   if (source == nullptr || !source->hasText()) return;
-  const QString text = source->text();
-  if (!Accepts(text)) {
-    QApplication::beep();
-    return;
-  }
+  const EditorInput input = FilterEditorInput(source->text());
+  if (input.leftOut) QApplication::beep();
+  if (input.text.isEmpty()) return;
   // Plain text only, in the insertion format; the user's paste stays undoable.
   QTextCursor cursor = textCursor();
-  cursor.insertText(text);
+  cursor.insertText(input.text);
   setTextCursor(cursor);
   ensureCursorVisible();
 }

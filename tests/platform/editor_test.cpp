@@ -19,40 +19,18 @@
 #include <vector>
 
 #include "platform/cp932.h"
-#include "platform/internal/window_registry.h"
+#include "platform/editor_fixture.h"
 
 namespace vornik::platform {
 namespace {
 
 constexpr Colour kRed = Rgb(255, 0, 0);
 
-CharFormat Plain() {
-  CharFormat format;
-  format.faceName = "ＭＳ ゴシック";
-  return format;
-}
-CharFormat BoldRed() {
-  CharFormat format = Plain();
-  format.bold = true;
-  format.colour = kRed;
-  return format;
-}
+using testing::BoldRed;
+using testing::Plain;
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public testing::EditorFixture {
  public:
-  void SetUp() override {
-    dialog_ = std::make_unique<QWidget>();
-    dialogHandle_ = internal::RegisterWindow(dialog_.get(), WindowHandle::None, 0, internal::WindowKind::Dialog);
-    editor_ = CreateEditor(dialogHandle_, 1, 10, 40, 400, 400);
-    ASSERT_NE(editor_, WindowHandle::None);
-    widget_ = internal::WidgetAs<QPlainTextEdit>(editor_);
-    ASSERT_NE(widget_, nullptr);
-  }
-  void TearDown() override {
-    internal::UnregisterWindow(dialogHandle_);
-    dialog_.reset();
-  }
-
   void SetText(const char* utf8) {
     EditorSetText(editor_, Utf8ToCp932(utf8));
     EditorSetModify(editor_, false);
@@ -80,11 +58,6 @@ class EditorTest : public ::testing::Test {
     event.setCommitString(text);
     QApplication::sendEvent(widget_, &event);
   }
-
-  std::unique_ptr<QWidget> dialog_;
-  WindowHandle dialogHandle_ = WindowHandle::None;
-  WindowHandle editor_ = WindowHandle::None;
-  QPlainTextEdit* widget_ = nullptr;
 };
 
 TEST_F(EditorTest, EmptyEditorHasOneEmptyLine) {
@@ -280,24 +253,25 @@ TEST_F(EditorTest, KeysInsertTabsAndLineBreaks) {
   EXPECT_EQ(Selection(), std::make_pair(5, 5));
 }
 
-TEST_F(EditorTest, CharactersOutsideCp932AreRefusedWhole) {
+TEST_F(EditorTest, CharactersOutsideCp932StayOutAndTheRestGoesIn) {
   SetText("ab");
   EditorSetSel(editor_, 1, 1);
-  for (const char* text : {"😀", "€", "〜", "x€"}) Type(QString::fromUtf8(text));
+  for (const char* text : {"😀", "€"}) Type(QString::fromUtf8(text));
+  EXPECT_FALSE(EditorGetModify(editor_));
+  for (const char* text : {"〜", "x€"}) Type(QString::fromUtf8(text));
   for (const char* text : {"a😀b", "€"}) {
     auto* mime = new QMimeData;
     mime->setText(QString::fromUtf8(text));
     Paste(mime);
   }
   CommitInput(QString::fromUtf8("漢€"));
-  EXPECT_EQ(Text(), "ab");
-  EXPECT_FALSE(EditorGetModify(editor_));
+  EXPECT_EQ(Text(), "a～xab漢b");
 
   CommitInput(QString::fromUtf8("漢字"));
   auto* mime = new QMimeData;
   mime->setText(QString::fromUtf8("～ｱ"));
   Paste(mime);
-  EXPECT_EQ(Text(), "a漢字～ｱb");
+  EXPECT_EQ(Text(), "a～xab漢漢字～ｱb");
 }
 
 TEST_F(EditorTest, PasteTakesPlainTextOnly) {

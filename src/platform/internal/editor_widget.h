@@ -1,6 +1,6 @@
 // Platform-internal: the program editor's widget. Paragraphs of formatted characters
 // whose positions are counted in CP932 bytes (a double-byte character two, a line break
-// one); it refuses at input every character that CP932 cannot hold. Built on the plain
+// one); what the user types or pastes passes the editor's input filter. Built on the plain
 // text edit, which formats characters as well but lays out only the lines that change:
 // the rich text edit lays out the whole document again at every change, which makes a
 // translation (a re-insertion per line) quadratic in the program's length.
@@ -32,19 +32,17 @@ class EditorWidget : public QPlainTextEdit {
   // CR LF, a lone CR and LF each become one line break; a NUL ends the text.
   void ReplaceSelection(std::string_view cp932);
   void ReplaceAll(std::string_view cp932);
-  // On the selection, or with an empty selection the format of the next insertion.
+  // On the selection, or with an empty selection the format of the next insertion; on an
+  // empty editor it also becomes the editor's default format, as on a rich edit control.
   // False, with nothing changed, while formats are refused.
   bool ApplyCharFormat(const QTextCharFormat& format);
   // The format of the character at the document position; at the end, the caret's
-  // insertion format.
+  // insertion format. What the text leaves unset reads as the default format.
   QTextCharFormat CharFormatAt(int documentPosition) const;
 
   bool Modified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
   void SetRefuseFormats(bool refuse) { refuseFormats_ = refuse; }
-
-  // Whether the text may enter the editor: every character held by CP932, no NUL.
-  static bool Accepts(const QString& text);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -54,6 +52,11 @@ class EditorWidget : public QPlainTextEdit {
 
  private:
   void OnContentsChange(int position, int removed, int added);
+  // Makes the format the one that text without a format of its own shows in, also text
+  // typed once all text has been removed.
+  void SetDefaultFormat(const QTextCharFormat& format);
+  // The format as the document holds it, without the default under it.
+  QTextCharFormat StoredFormatAt(int documentPosition) const;
   // Makes the cached block starts valid up to and including the block.
   void EnsureStarts(int block) { ExtendStarts(block, INT_MAX); }
   // Computes further block starts, up to the block, while the last known start is not
@@ -69,6 +72,7 @@ class EditorWidget : public QPlainTextEdit {
   bool modified_ = false;
   bool refuseFormats_ = false;
   bool notAnEdit_ = false;  // a format or composition change leaves the text as it is
+  QTextCharFormat defaultFormat_;  // empty: the widget's font
 };
 
 }  // namespace vornik::platform::internal

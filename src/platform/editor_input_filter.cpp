@@ -1,0 +1,60 @@
+// The editor's input filter: CP932 counterparts, and the characters that stay out.
+#include "platform/internal/editor_input_filter.h"
+
+#include <QList>
+
+#include "platform/cp932.h"
+
+namespace vornik::platform::internal {
+namespace {
+
+struct Counterpart {
+  char32_t from;
+  char32_t to;
+};
+
+// Characters that other tables (JIS X 0208 as Unicode, Latin-1) give for what CP932
+// holds under another code point.
+constexpr Counterpart kCounterparts[] = {
+    {U'\u301C', U'\uFF5E'},  // WAVE DASH: FULLWIDTH TILDE
+    {U'\u2016', U'\u2225'},  // DOUBLE VERTICAL LINE: PARALLEL TO
+    {U'\u2212', U'\uFF0D'},  // MINUS SIGN: FULLWIDTH HYPHEN-MINUS
+    {U'\u00A2', U'\uFFE0'},  // CENT SIGN: FULLWIDTH CENT SIGN
+    {U'\u00A3', U'\uFFE1'},  // POUND SIGN: FULLWIDTH POUND SIGN
+    {U'\u00AC', U'\uFFE2'},  // NOT SIGN: FULLWIDTH NOT SIGN
+    {U'\u00A5', U'\\'},      // YEN SIGN: the byte 0x5C, where CP932 keeps the yen sign of JIS X 0201
+};
+
+// Tab and the line breaks are the only control characters that a program file holds as
+// text; a NUL or a Ctrl-Z would end the text when the file is loaded again.
+bool IsRefusedControl(char32_t c) { return c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r'; }
+
+}  // namespace
+
+char32_t EditorInputCharacter(char32_t c) {
+  if (IsRefusedControl(c)) return 0;
+  if (c == U'\u2028' || c == U'\u2029') return U'\n';
+  for (const Counterpart& counterpart : kCounterparts) {
+    if (counterpart.from == c) {
+      c = counterpart.to;
+      break;
+    }
+  }
+  return IsCp932Character(c) ? c : 0;
+}
+
+EditorInput FilterEditorInput(const QString& text) {
+  EditorInput input;
+  input.text.reserve(text.size());
+  for (const char32_t c : text.toUcs4()) {  // a lone surrogate arrives as U+FFFD
+    const char32_t entered = EditorInputCharacter(c);
+    if (entered == 0) {
+      input.leftOut = true;
+    } else {
+      input.text += QChar(char16_t(entered));  // CP932 holds characters of the BMP only
+    }
+  }
+  return input;
+}
+
+}  // namespace vornik::platform::internal

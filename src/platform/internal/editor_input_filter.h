@@ -1,0 +1,27 @@
+// Platform-internal: what the user's typed, committed and pasted text becomes on its way
+// into the program editor. Only text that a program file can hold goes in, so that nothing
+// entered is lost or changed between the editor, the file and the next load: characters
+// that CP932 holds, tab and line breaks. A character that CP932 writes differently goes in
+// as its CP932 counterpart (the wave dash of Linux input methods as the full-width tilde,
+// the yen sign as the backslash byte that CP932 shows as one); every other character is
+// left out, and the rest of the text goes in.
+#pragma once
+
+#include <QString>
+
+namespace vornik::platform::internal {
+
+// The character that the input character enters the editor as, or 0 when it stays out:
+// control characters other than tab, LF and CR, characters that CP932 cannot hold and have
+// no counterpart. The line and paragraph separators become LF.
+char32_t EditorInputCharacter(char32_t c);
+
+struct EditorInput {
+  QString text;          // what enters the editor
+  bool leftOut = false;  // some character stayed out (the user hears a beep)
+};
+// The text as it enters the editor, each character as EditorInputCharacter gives it
+// (a surrogate pair is one character, a lone surrogate stays out).
+EditorInput FilterEditorInput(const QString& text);
+
+}  // namespace vornik::platform::internal
