@@ -1,6 +1,7 @@
 // The optical transfer in the real dialog: what the transfer area shows, frame by frame,
 // read back as the robot's receiver would read it; start and stop with the transfer button;
-// the run gate; the one message handled per word; closing the dialog during a transfer.
+// the run gate; the one message handled per word; closing the dialog during a transfer; what
+// a transfer holds only while it runs (the refresh timer, the request for real-time priority).
 #include "window/transfer.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "main_dialog_fixture.h"
 #include "platform/drawing_surface.h"
+#include "platform/timers.h"
 #include "support/translate_lines.h"
 
 namespace vornik::testing {
@@ -280,6 +282,79 @@ TEST_F(TransferTest, OneMessageIsHandledAfterEveryWord) {
   }
   EXPECT_EQ(kMarkers - left, 3 + 4);
   EXPECT_EQ(Receive(frames, 1).words, ExpectedWords(kThreeWords));
+}
+
+// Every way a transfer ends gives back what its start took: the refresh timer of the transfer
+// area and the real-time priority. A session without a transfer holds neither.
+enum class Ending { RunsToItsEnd, StopPress, Close, Quit };
+struct TransferEnd {
+  const char* name;
+  Ending ending;  // all but the first come as a message posted inside the second word
+};
+
+class TransferEndTest : public TransferTest, public ::testing::WithParamInterface<TransferEnd> {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    platform::SurfaceSetPriorityRequestsForTesting(
+        {[this] { priority.push_back("raise"); }, [this] { priority.push_back("drop"); }});
+  }
+  void TearDown() override {
+    platform::SurfaceSetPriorityRequestsForTesting({});
+    TransferTest::TearDown();
+  }
+  bool TimerRuns() { return platform::HasTimer(Context().transferArea, platform::kSurfaceRefreshTimerId); }
+  platform::Message EndingMessage(Ending ending) {
+    switch (ending) {
+      case Ending::StopPress: return CommandMessage(kIdTransfer);
+      case Ending::Close: return {dialog, platform::kMsgClose, 0, 0};
+      default: return {platform::WindowHandle::None, platform::kMsgQuit, 0, 0};
+    }
+  }
+
+  std::vector<std::string> priority;
+};
+
+void PrintTo(const TransferEnd& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(TransferEndTest, WhatTheStartTookIsGivenBackAtTheEnd) {
+  using Requests = std::vector<std::string>;
+  EXPECT_FALSE(TimerRuns()) << "nothing runs before a transfer";
+  Translate(kThreeWords);
+  EXPECT_FALSE(TimerRuns());
+  EXPECT_TRUE(priority.empty());
+
+  const Ending ending = GetParam().ending;
+  bool heldDuringEveryFrame = true;
+  afterFrame = [this, ending, &heldDuringEveryFrame](size_t shown) {
+    heldDuringEveryFrame = heldDuringEveryFrame && TimerRuns() && priority == Requests{"raise"};
+    if (shown == 20 && ending != Ending::RunsToItsEnd) {
+      platform::Post(EndingMessage(ending));
+    }
+  };
+  PressTransfer();
+
+  EXPECT_GE(frames.size(), 32u);
+  EXPECT_TRUE(heldDuringEveryFrame);
+  EXPECT_EQ(priority, (Requests{"raise", "drop"}));
+  EXPECT_FALSE(Context().transferring);
+  EXPECT_EQ(platform::IsWindow(dialog), ending != Ending::Close);
+  EXPECT_FALSE(TimerRuns());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TransferEndTest,
+    ::testing::Values(TransferEnd{"RunsToItsEnd", Ending::RunsToItsEnd}, TransferEnd{"StoppedByAPress", Ending::StopPress},
+                      TransferEnd{"DialogClosed", Ending::Close}, TransferEnd{"QuitArrives", Ending::Quit}),
+    [](const ::testing::TestParamInfo<TransferEnd>& info) { return std::string(info.param.name); });
+
+TEST_F(TransferEndTest, TheRunGateRefusingTakesNothing) {
+  SetEditorText(Join(kOneWord));  // never translated
+  PressTransfer();
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  EXPECT_TRUE(frames.empty());
+  EXPECT_TRUE(priority.empty());
+  EXPECT_FALSE(TimerRuns());
 }
 
 TEST_F(TransferTest, ATranslationDuringATransferDoesNotChangeWhatIsSent) {
