@@ -37,6 +37,8 @@ for _ in $(seq 100); do
   [ -e "/tmp/.X11-unix/X$display_number" ] && break
   sleep 0.05
 done
+sleep 0.2
+kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb :$display_number did not start (display in use?)" >&2; exit 1; }
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
