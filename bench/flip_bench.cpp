@@ -56,6 +56,8 @@ class BusyThreads {
   std::vector<std::thread> threads_;
 };
 
+bool IsRealtime() { return (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) != SCHED_OTHER; }
+
 void Report(benchmark::State& state, const std::vector<double>& times, size_t count, double period, const char* suffix) {
   count = std::min(count, times.size());
   double largest = 0;
@@ -81,18 +83,20 @@ void BM_Flip(benchmark::State& state) {
   std::vector<double> times;
   times.reserve(kFlips);
   platform::SurfaceAttachRecorder([&times](const platform::FrameRecord& frame) { times.push_back(frame.seconds); });
-  bool realtime = false;
+  bool realtime = false;      // granted at the start
+  bool realtimeKept = false;  // still held at the end (a thread past its budget is put back)
   for (auto _ : state) {
     const BusyThreads load(busy);
     if (asTransfer) {
       platform::SurfaceBeginTransfer();
     }
-    realtime = (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) != SCHED_OTHER;
+    realtime = IsRealtime();
     times.clear();
     for (int i = 0; i < kFlips; ++i) {
       platform::SurfaceDrawBox(area.left + 1, area.top + 1, area.right - 1, area.bottom - 1, colours[i % 2], true);
       platform::SurfaceFlip();
     }
+    realtimeKept = IsRealtime();
     if (asTransfer) {
       platform::SurfaceEndTransfer();
     }
@@ -105,6 +109,7 @@ void BM_Flip(benchmark::State& state) {
   Report(state, times, kFlips, period, "_2400");
   state.counters["busy_threads"] = busy;
   state.counters["realtime"] = realtime ? 1 : 0;
+  state.counters["realtime_kept"] = realtimeKept ? 1 : 0;
   state.counters["real_retrace"] = platform::SurfaceUsesRealRetrace() ? 1 : 0;
   state.SetLabel(std::string(busy > 0 ? "loaded" : "quiet") + (asTransfer ? ", as a transfer" : ", no priority asked"));
 }
