@@ -423,7 +423,10 @@ TEST(TransferModalLoopTest, ClosingDuringATransferEndsTheModalLoopWithZero) {
   user.join();
   platform::SurfaceAttachRecorder({});
   EXPECT_FALSE(platform::IsWindow(TheWindowContext().dialog));
-  EXPECT_EQ(frames, 32u) << "closed at the end marker of the second word";
+  // Closed at the second word's end marker, or at a later one when another message (a refresh
+  // tick, the dialog's one-shot timer) was queued before the close.
+  EXPECT_GE(frames, 32u);
+  EXPECT_EQ((frames - 2) % 15, 0u) << "nothing is drawn after the close";
 }
 
 }  // namespace
