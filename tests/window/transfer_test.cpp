@@ -25,7 +25,10 @@ namespace {
 constexpr uint16_t kHeader0 = 0x0536;
 constexpr uint16_t kHeader1 = 0x0E74;
 // The flips of the tests keep to a 1 ms grid, so that the longest program takes seconds.
+// A thread flipping that fast hardly sleeps, so the tests ask for no real-time priority:
+// the requests go nowhere (the cases of the priority itself record them).
 constexpr double kTestFramePeriod = 0.001;
+const platform::PriorityRequests kNoPriority{[] {}, [] {}};
 
 std::string Join(const std::vector<std::string>& lines) {
   std::string text;
@@ -116,6 +119,7 @@ class TransferTest : public MainDialogTest {
  protected:
   void SetUp() override {
     platform::SurfaceSetFramePeriodForTesting(kTestFramePeriod);
+    platform::SurfaceSetPriorityRequestsForTesting(kNoPriority);
     MainDialogTest::SetUp();
     platform::SurfaceAttachRecorder([this](const platform::FrameRecord& frame) {
       frames.push_back(frame.colour);
@@ -127,6 +131,7 @@ class TransferTest : public MainDialogTest {
   void TearDown() override {
     platform::SurfaceAttachRecorder({});
     MainDialogTest::TearDown();
+    platform::SurfaceSetPriorityRequestsForTesting({});
   }
 
   // Types the program and translates it with the translate button.
@@ -299,10 +304,7 @@ class TransferEndTest : public TransferTest, public ::testing::WithParamInterfac
     platform::SurfaceSetPriorityRequestsForTesting(
         {[this] { priority.push_back("raise"); }, [this] { priority.push_back("drop"); }});
   }
-  void TearDown() override {
-    platform::SurfaceSetPriorityRequestsForTesting({});
-    TransferTest::TearDown();
-  }
+
   bool TimerRuns() { return platform::HasTimer(Context().transferArea, platform::kSurfaceRefreshTimerId); }
   platform::Message EndingMessage(Ending ending) {
     switch (ending) {
@@ -401,6 +403,7 @@ TEST(TransferModalLoopTest, ClosingDuringATransferEndsTheModalLoopWithZero) {
   }
   platform::ScriptedPrompts prompts;
   platform::SurfaceSetFramePeriodForTesting(kTestFramePeriod);
+  platform::SurfaceSetPriorityRequestsForTesting(kNoPriority);
   size_t frames = 0;
   platform::SurfaceAttachRecorder([&frames](const platform::FrameRecord&) {
     if (++frames == 20) {
@@ -422,6 +425,7 @@ TEST(TransferModalLoopTest, ClosingDuringATransferEndsTheModalLoopWithZero) {
   EXPECT_EQ(RunMainWindow(), 0);
   user.join();
   platform::SurfaceAttachRecorder({});
+  platform::SurfaceSetPriorityRequestsForTesting({});
   EXPECT_FALSE(platform::IsWindow(TheWindowContext().dialog));
   // Closed at the second word's end marker, or at a later one when another message (a refresh
   // tick, the dialog's one-shot timer) was queued before the close.
