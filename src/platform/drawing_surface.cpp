@@ -33,7 +33,8 @@ namespace {
 // by themselves.
 constexpr unsigned kRefreshTimerMs = 32;
 constexpr double kDefaultRefreshHz = 60.0;
-// How long a first flip waits for the GL window to be exposed before taking the grid.
+// How long the first transfer (or flip) waits for the GL window to be exposed before the
+// flips take the grid.
 constexpr int kGlExposeWaitMs = 500;
 
 // Paints the front image over the control once something has been flipped; before that
