@@ -8,6 +8,7 @@
 
 #include "platform/internal/dialog_units.h"
 #include "platform/internal/dialog_widgets.h"
+#include "platform/internal/first_paint_report.h"
 #include "platform/internal/message_pump.h"
 #include "platform/internal/timer_table.h"
 #include "platform/message_queue.h"
@@ -55,6 +56,7 @@ Application::Application(int& argc, char** argv) {
   InstallToolkitTranslations();
   InstallFonts();
   internal::StartMessagePump();
+  internal::FirstPaintReport::InstallIfAsked();
 }
 
 Application::~Application() {

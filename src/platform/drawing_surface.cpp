@@ -2,7 +2,9 @@
 // a flip copies it to the front image and shows it at the next retrace: a GL swap where
 // the display gives a real retrace and the swap is measured to wait, otherwise the control
 // paints the front image in place of its own look at the next point of the clock grid.
-// Everything here runs on the UI thread.
+// What only a transfer needs (the refresh timer, the GL window, real-time priority) exists
+// only from its begin; a session without a transfer never pays for it. Everything here runs
+// on the UI thread.
 #include "platform/drawing_surface.h"
 
 #include <QEvent>
@@ -21,16 +23,18 @@
 #include "platform/internal/frame_pacer.h"
 #include "platform/internal/gl_presenter.h"
 #include "platform/internal/refresh_period.h"
+#include "platform/internal/realtime_priority.h"
 #include "platform/internal/window_registry.h"
 #include "platform/timers.h"
 
 namespace vornik::platform {
 namespace {
 
-// The refresh timer on the control: its ticks end a wait for a message by themselves.
-constexpr uintptr_t kRefreshTimerId = 0xD1B0;
+// The refresh timer on the control during a transfer: its ticks end a wait for a message
+// by themselves.
 constexpr unsigned kRefreshTimerMs = 32;
-// How long a first flip waits for the GL window to be exposed before taking the grid.
+// How long the first transfer (or flip) waits for the GL window to be exposed before the
+// flips take the grid.
 constexpr int kGlExposeWaitMs = 500;
 
 // Paints the front image over the control once something has been flipped; before that
@@ -64,6 +68,10 @@ struct Surface {
   QPointer<QWidget> widget;
   QPointer<FrontPainter> painter;
   QPointer<internal::GlPresenter> presenter;  // the real retrace; owned by the control
+  bool retraceTried = false;                  // since the set-up
+  int transfers = 0;                          // open transfer brackets
+  bool raised = false;                        // real-time priority asked for at the begin
+  PriorityRequests priorityForTesting;
   QImage back;
   QImage front;
   internal::FrameGrid grid;
@@ -111,10 +119,11 @@ void FillPixels(QImage& image, int x1, int y1, int x2, int y2, QRgb pixel) {
 
 void TearDown(Surface& s) {
   if (s.control != WindowHandle::None) {
-    KillTimer(s.control, kRefreshTimerId);
+    KillTimer(s.control, kSurfaceRefreshTimerId);
   }
   delete s.painter.data();  // also removes it as the control's event filter
   delete s.presenter.data();
+  s.retraceTried = false;
   s.control = WindowHandle::None;
   s.widget = nullptr;
   s.back = QImage();
@@ -137,12 +146,8 @@ int SurfaceSetUp(WindowHandle control) {
   s.painter = new FrontPainter(widget, &s.front);
   widget->installEventFilter(s.painter);
   s.grid.SetPeriod(CurrentPeriod(s));
-  // Measured once its window is first exposed; until then flips keep to the grid.
-  QPointer<QWidget> screenOf(widget);
-  s.presenter = internal::GlPresenter::TryCreate(widget, [screenOf] { return ScreenPeriod(screenOf); });
   // The timer goes with the control: no ticks for a window that is gone.
-  QObject::connect(widget, &QObject::destroyed, [control] { KillTimer(control, kRefreshTimerId); });
-  SetTimer(control, kRefreshTimerId, kRefreshTimerMs);
+  QObject::connect(widget, &QObject::destroyed, [control] { KillTimer(control, kSurfaceRefreshTimerId); });
   return 0;
 }
 
@@ -170,6 +175,71 @@ int SurfaceDrawBox(int x1, int y1, int x2, int y2, uint32_t colour, bool fill) {
     FillPixels(s.back, x2 - 1, y1, x2, y2, pixel);
   }
   return 0;
+}
+
+namespace {
+
+// The GL window, made once per set-up and measured here, before the first frame, so that a
+// probe that rejects it has taken it away again before anything is shown.
+void TryRealRetrace(Surface& s) {
+  if (s.retraceTried) {
+    return;
+  }
+  s.retraceTried = true;
+  QPointer<QWidget> screenOf(s.widget);
+  s.presenter = internal::GlPresenter::TryCreate(s.widget, [screenOf] { return ScreenPeriod(screenOf); });
+  if (s.presenter != nullptr) {
+    s.presenter->Settle(kGlExposeWaitMs);  // runs the toolkit's events: the control may go
+  }
+}
+
+void RaisePriority(Surface& s) {
+  if (s.priorityForTesting.raise) {
+    s.priorityForTesting.raise();
+  } else {
+    internal::RaiseThreadToRealtime();
+  }
+}
+
+void DropPriority(Surface& s) {
+  if (s.priorityForTesting.drop) {
+    s.priorityForTesting.drop();
+  } else {
+    internal::DropThreadRealtime();
+  }
+}
+
+}  // namespace
+
+// The GL context and its driver threads come before the real-time priority, so that none of
+// them could start under it. Without a control there are no flips to keep in time.
+void SurfaceBeginTransfer() {
+  Surface& s = TheSurface();
+  if (s.transfers++ > 0) {
+    return;
+  }
+  if (Live(s)) {
+    TryRealRetrace(s);
+  }
+  if (Live(s)) {
+    SetTimer(s.control, kSurfaceRefreshTimerId, kRefreshTimerMs);
+    RaisePriority(s);
+    s.raised = true;
+  }
+}
+
+void SurfaceEndTransfer() {
+  Surface& s = TheSurface();
+  if (s.transfers == 0 || --s.transfers > 0) {
+    return;
+  }
+  if (s.control != WindowHandle::None) {
+    KillTimer(s.control, kSurfaceRefreshTimerId);
+  }
+  if (s.raised) {
+    s.raised = false;
+    DropPriority(s);
+  }
 }
 
 namespace {
@@ -216,8 +286,8 @@ int SurfaceFlip() {
   if (!Live(s)) {
     return -1;
   }
-  if (s.presenter != nullptr && s.presenter->state() == internal::GlPresenter::State::Pending) {
-    s.presenter->Settle(kGlExposeWaitMs);  // runs the toolkit's events: the control may go
+  if (!s.retraceTried) {  // a flip outside a transfer
+    TryRealRetrace(s);
     if (!Live(s)) {
       return -1;
     }
@@ -250,5 +320,9 @@ double SurfaceFramePeriod() { return CurrentPeriod(TheSurface()); }
 bool SurfaceUsesRealRetrace() { return UsesRetrace(TheSurface()); }
 
 void SurfaceSetFramePeriodForTesting(double seconds) { TheSurface().testPeriod = std::max(seconds, 0.0); }
+
+void SurfaceSetPriorityRequestsForTesting(PriorityRequests requests) {
+  TheSurface().priorityForTesting = std::move(requests);
+}
 
 }  // namespace vornik::platform

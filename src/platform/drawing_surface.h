@@ -10,11 +10,23 @@
 
 namespace vornik::platform {
 
-// Makes the control the surface's window (drawing in its client coordinates) and starts
-// the refresh timer: about every 32 ms a kMsgTimer for the control is queued, so a loop
-// waiting for a message wakes regularly. Returns 0, or -1 when the control does not exist.
+// Makes the control the surface's window (drawing in its client coordinates). Nothing
+// runs and nothing is made for the flips yet: that waits for a transfer. Returns 0, or -1
+// when the control does not exist.
 int SurfaceSetUp(WindowHandle control);
 bool SurfaceIsSetUp();
+
+// A transfer brackets its flips with these (every begin with one end, whichever way the
+// transfer ends; brackets may nest, the outermost ones count). Between them:
+// - the refresh timer runs: about every 32 ms a kMsgTimer (wParam kSurfaceRefreshTimerId)
+//   for the control is queued, so a loop waiting for a message wakes regularly;
+// - the calling thread asks for real-time priority, so that a busy machine does not delay
+//   its flips; where the system grants none it goes on as it is. The end gives it back.
+// The first begin after the set-up also tries the display's real retrace (a GL window over
+// the control); a later one reuses what that found.
+void SurfaceBeginTransfer();
+void SurfaceEndTransfer();
+inline constexpr uintptr_t kSurfaceRefreshTimerId = 0xD1B0;
 
 // A colour value of the surface's screen format.
 uint32_t SurfaceColour(uint8_t red, uint8_t green, uint8_t blue);
@@ -44,5 +56,14 @@ bool SurfaceUsesRealRetrace();
 // Test seam: flips keep to a clock grid of this period (seconds) instead of the screen's
 // refresh; 0 goes back to the screen's rate.
 void SurfaceSetFramePeriodForTesting(double seconds);
+
+// Test seam: while set, the transfer's requests for real-time priority go to these instead
+// of the system (raise at the outermost begin, drop at its end); empty functions go back to
+// the system.
+struct PriorityRequests {
+  std::function<void()> raise;
+  std::function<void()> drop;
+};
+void SurfaceSetPriorityRequestsForTesting(PriorityRequests requests);
 
 }  // namespace vornik::platform

@@ -19,6 +19,16 @@ void SetTransferCaption(WindowContext& context, const char* caption) {
   platform::SetWindowText(platform::GetDlgItem(context.dialog, kIdTransfer), caption);
 }
 
+// The drawing surface's transfer mode (its refresh timer, the real-time priority of this
+// thread) from the first element until RunTransfer returns, whichever way it returns.
+class SurfaceTransferScope {
+ public:
+  SurfaceTransferScope() { platform::SurfaceBeginTransfer(); }
+  ~SurfaceTransferScope() { platform::SurfaceEndTransfer(); }
+  SurfaceTransferScope(const SurfaceTransferScope&) = delete;
+  SurfaceTransferScope& operator=(const SurfaceTransferScope&) = delete;
+};
+
 // Switches a transfer that is still on off, as its end does. With the dialog gone there is
 // no button to relabel: the flag alone goes off.
 void EndTransfer(WindowContext& context) {
@@ -54,6 +64,7 @@ void RunTransfer(WindowContext& context) {
     EndTransfer(context);
     return;
   }
+  const SurfaceTransferScope surfaceTransfer;
 
   const uint32_t white = platform::SurfaceColour(255, 255, 255);
   const uint32_t black = platform::SurfaceColour(0, 0, 0);

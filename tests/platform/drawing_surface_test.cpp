@@ -1,5 +1,6 @@
 // The drawing surface: boxes drawn only inside the control, what a flip shows, the frame
-// recorder, the refresh timer, and the clock grid that paces flips without a real retrace.
+// recorder, what a transfer's begin and end switch on and off (the refresh timer, the
+// request for real-time priority), and the clock grid that paces flips without a real retrace.
 #include "platform/drawing_surface.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,14 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/dialog_recorder.h"
 #include "platform/internal/frame_pacer.h"
 #include "platform/internal/window_registry.h"
 #include "platform/message_queue.h"
+#include "platform/timers.h"
 
 namespace vornik::platform {
 namespace {
@@ -111,8 +114,10 @@ class SurfaceOnControlTest : public ::testing::Test {
     SurfaceSetFramePeriodForTesting(0.001);
     ASSERT_EQ(SurfaceSetUp(control), 0);
     SurfaceAttachRecorder([this](const FrameRecord& frame) { frames.push_back(frame); });
+    SurfaceSetPriorityRequestsForTesting({[this] { priority.push_back("raise"); }, [this] { priority.push_back("drop"); }});
   }
   void TearDown() override {
+    SurfaceSetPriorityRequestsForTesting({});
     SurfaceAttachRecorder({});
     internal::UnregisterWindow(control);
   }
@@ -145,6 +150,7 @@ class SurfaceOnControlTest : public ::testing::Test {
   QWidget* area = nullptr;
   WindowHandle control = WindowHandle::None;
   std::vector<FrameRecord> frames;
+  std::vector<std::string> priority;  // the requests for real-time priority, in order
 };
 
 TEST_F(SurfaceOnControlTest, BoxesCoverTheirHalfOpenRectangleAndStayInsideTheControl) {
@@ -251,7 +257,36 @@ TEST_F(SurfaceOnControlTest, NothingIsDrawnOnceTheControlIsGone) {
   }
 }
 
+TEST_F(SurfaceOnControlTest, TheRefreshTimerAndThePriorityRunOnlyFromTheBeginToTheEndOfATransfer) {
+  using Requests = std::vector<std::string>;
+  const auto timerRuns = [this] { return HasTimer(control, kSurfaceRefreshTimerId); };
+  EXPECT_FALSE(timerRuns()) << "the set-up starts nothing";
+  EXPECT_EQ(testing::TimerTicksQueuedWhileIdle(control, 100), 0);
+
+  SurfaceBeginTransfer();
+  EXPECT_TRUE(timerRuns());
+  EXPECT_EQ(priority, Requests{"raise"});
+  // A transfer begun inside another (a nested message loop) changes nothing until the outer one ends.
+  SurfaceBeginTransfer();
+  SurfaceEndTransfer();
+  EXPECT_TRUE(timerRuns());
+  EXPECT_EQ(priority, Requests{"raise"});
+
+  SurfaceEndTransfer();
+  EXPECT_FALSE(timerRuns());
+  EXPECT_EQ(priority, (Requests{"raise", "drop"}));
+  EXPECT_EQ(testing::TimerTicksQueuedWhileIdle(control, 100), 0) << "idle again: no ticks";
+  SurfaceEndTransfer();  // an end without a begin
+  EXPECT_EQ(priority.size(), 2u);
+
+  // The next transfer asks again.
+  SurfaceBeginTransfer();
+  SurfaceEndTransfer();
+  EXPECT_EQ(priority, (Requests{"raise", "drop", "raise", "drop"}));
+}
+
 TEST_F(SurfaceOnControlTest, TheRefreshTimerWakesAWaitingLoopAndNeverPilesUp) {
+  SurfaceBeginTransfer();
   // Nothing else is posted: the wait for a message ends with a tick for the control.
   Message message;
   for (int taken = 0; taken < 50; ++taken) {
@@ -266,11 +301,13 @@ TEST_F(SurfaceOnControlTest, TheRefreshTimerWakesAWaitingLoopAndNeverPilesUp) {
   // About a dozen periods without taking a message: one tick queued, not a dozen.
   EXPECT_EQ(testing::TimerTicksQueuedWhileIdle(control, 400), 1);
 
-  // The timer goes with the control.
+  // The timer goes with the control; the priority goes at the end all the same.
   delete area;
   area = nullptr;
   testing::TimerTicksQueuedWhileIdle(control, 0);
   EXPECT_EQ(testing::TimerTicksQueuedWhileIdle(control, 200), 0);
+  SurfaceEndTransfer();
+  EXPECT_EQ(priority, (std::vector<std::string>{"raise", "drop"}));
 }
 
 }  // namespace

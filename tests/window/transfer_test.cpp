@@ -1,6 +1,7 @@
 // The optical transfer in the real dialog: what the transfer area shows, frame by frame,
 // read back as the robot's receiver would read it; start and stop with the transfer button;
-// the run gate; the one message handled per word; closing the dialog during a transfer.
+// the run gate; the one message handled per word; closing the dialog during a transfer; what
+// a transfer holds only while it runs (the refresh timer, the request for real-time priority).
 #include "window/transfer.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "main_dialog_fixture.h"
 #include "platform/drawing_surface.h"
+#include "platform/timers.h"
 #include "support/translate_lines.h"
 
 namespace vornik::testing {
@@ -23,7 +25,10 @@ namespace {
 constexpr uint16_t kHeader0 = 0x0536;
 constexpr uint16_t kHeader1 = 0x0E74;
 // The flips of the tests keep to a 1 ms grid, so that the longest program takes seconds.
+// A thread flipping that fast hardly sleeps, so the tests ask for no real-time priority:
+// the requests go nowhere (the cases of the priority itself record them).
 constexpr double kTestFramePeriod = 0.001;
+const platform::PriorityRequests kNoPriority{[] {}, [] {}};
 
 std::string Join(const std::vector<std::string>& lines) {
   std::string text;
@@ -114,6 +119,7 @@ class TransferTest : public MainDialogTest {
  protected:
   void SetUp() override {
     platform::SurfaceSetFramePeriodForTesting(kTestFramePeriod);
+    platform::SurfaceSetPriorityRequestsForTesting(kNoPriority);
     MainDialogTest::SetUp();
     platform::SurfaceAttachRecorder([this](const platform::FrameRecord& frame) {
       frames.push_back(frame.colour);
@@ -125,6 +131,7 @@ class TransferTest : public MainDialogTest {
   void TearDown() override {
     platform::SurfaceAttachRecorder({});
     MainDialogTest::TearDown();
+    platform::SurfaceSetPriorityRequestsForTesting({});
   }
 
   // Types the program and translates it with the translate button.
@@ -282,6 +289,76 @@ TEST_F(TransferTest, OneMessageIsHandledAfterEveryWord) {
   EXPECT_EQ(Receive(frames, 1).words, ExpectedWords(kThreeWords));
 }
 
+// Every way a transfer ends gives back what its start took: the refresh timer of the transfer
+// area and the real-time priority. A session without a transfer holds neither.
+enum class Ending { RunsToItsEnd, StopPress, Close, Quit };
+struct TransferEnd {
+  const char* name;
+  Ending ending;  // all but the first come as a message posted inside the second word
+};
+
+class TransferEndTest : public TransferTest, public ::testing::WithParamInterface<TransferEnd> {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    platform::SurfaceSetPriorityRequestsForTesting(
+        {[this] { priority.push_back("raise"); }, [this] { priority.push_back("drop"); }});
+  }
+
+  bool TimerRuns() { return platform::HasTimer(Context().transferArea, platform::kSurfaceRefreshTimerId); }
+  platform::Message EndingMessage(Ending ending) {
+    switch (ending) {
+      case Ending::StopPress: return CommandMessage(kIdTransfer);
+      case Ending::Close: return {dialog, platform::kMsgClose, 0, 0};
+      default: return {platform::WindowHandle::None, platform::kMsgQuit, 0, 0};
+    }
+  }
+
+  std::vector<std::string> priority;
+};
+
+void PrintTo(const TransferEnd& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(TransferEndTest, WhatTheStartTookIsGivenBackAtTheEnd) {
+  using Requests = std::vector<std::string>;
+  EXPECT_FALSE(TimerRuns()) << "nothing runs before a transfer";
+  Translate(kThreeWords);
+  EXPECT_FALSE(TimerRuns());
+  EXPECT_TRUE(priority.empty());
+
+  const Ending ending = GetParam().ending;
+  bool heldDuringEveryFrame = true;
+  afterFrame = [this, ending, &heldDuringEveryFrame](size_t shown) {
+    heldDuringEveryFrame = heldDuringEveryFrame && TimerRuns() && priority == Requests{"raise"};
+    if (shown == 20 && ending != Ending::RunsToItsEnd) {
+      platform::Post(EndingMessage(ending));
+    }
+  };
+  PressTransfer();
+
+  EXPECT_GE(frames.size(), 32u);
+  EXPECT_TRUE(heldDuringEveryFrame);
+  EXPECT_EQ(priority, (Requests{"raise", "drop"}));
+  EXPECT_FALSE(Context().transferring);
+  EXPECT_EQ(platform::IsWindow(dialog), ending != Ending::Close);
+  EXPECT_FALSE(TimerRuns());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TransferEndTest,
+    ::testing::Values(TransferEnd{"RunsToItsEnd", Ending::RunsToItsEnd}, TransferEnd{"StoppedByAPress", Ending::StopPress},
+                      TransferEnd{"DialogClosed", Ending::Close}, TransferEnd{"QuitArrives", Ending::Quit}),
+    [](const ::testing::TestParamInfo<TransferEnd>& info) { return std::string(info.param.name); });
+
+TEST_F(TransferEndTest, TheRunGateRefusingTakesNothing) {
+  SetEditorText(Join(kOneWord));  // never translated
+  PressTransfer();
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  EXPECT_TRUE(frames.empty());
+  EXPECT_TRUE(priority.empty());
+  EXPECT_FALSE(TimerRuns());
+}
+
 TEST_F(TransferTest, ATranslationDuringATransferDoesNotChangeWhatIsSent) {
   const std::vector<std::string> other{"ledon", "wait 10", "ledoff", "jmp again", "again:", "err"};
   Translate(kThreeWords);
@@ -326,6 +403,7 @@ TEST(TransferModalLoopTest, ClosingDuringATransferEndsTheModalLoopWithZero) {
   }
   platform::ScriptedPrompts prompts;
   platform::SurfaceSetFramePeriodForTesting(kTestFramePeriod);
+  platform::SurfaceSetPriorityRequestsForTesting(kNoPriority);
   size_t frames = 0;
   platform::SurfaceAttachRecorder([&frames](const platform::FrameRecord&) {
     if (++frames == 20) {
@@ -347,8 +425,12 @@ TEST(TransferModalLoopTest, ClosingDuringATransferEndsTheModalLoopWithZero) {
   EXPECT_EQ(RunMainWindow(), 0);
   user.join();
   platform::SurfaceAttachRecorder({});
+  platform::SurfaceSetPriorityRequestsForTesting({});
   EXPECT_FALSE(platform::IsWindow(TheWindowContext().dialog));
-  EXPECT_EQ(frames, 32u) << "closed at the end marker of the second word";
+  // Closed at the second word's end marker, or at a later one when another message (a refresh
+  // tick, the dialog's one-shot timer) was queued before the close.
+  EXPECT_GE(frames, 32u);
+  EXPECT_EQ((frames - 2) % 15, 0u) << "nothing is drawn after the close";
 }
 
 }  // namespace
