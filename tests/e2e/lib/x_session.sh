@@ -89,33 +89,19 @@ poll() {
 }
 
 # ---- X server --------------------------------------------------------------------------
-# A display of our own: the first free one from :90 up.
+# A display of our own: Xvfb picks a free number itself and writes it once it is ready, so
+# scripts started at the same moment never share one.
 start_xvfb() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    local deadline=$((SECONDS + 10))
-    while kill -0 "$xvfb_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
-      # The display is ours once its lock names our server: another script starting at
-      # the same moment may have won it, and its server answers on it too.
-      local owner=""
-      [ -f "/tmp/.X$n-lock" ] && read -r owner <"/tmp/.X$n-lock" || true
-      if [ "$owner" = "$xvfb_pid" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
-        log "Xvfb on $DISPLAY"
-        return 0
-      fi
-      sleep 0.1
-    done
-    # Lost the display to someone else (or it never came up): try the next one.
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local deadline=$((SECONDS + 10))
+  until [ -s "$scratch/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "Xvfb gave no display"
+    sleep 0.05
   done
-  unset DISPLAY
-  fail "no free X display found"
+  export DISPLAY=":$(head -n 1 "$scratch/display")"
+  log "Xvfb on $DISPLAY"
 }
 
 # ---- the close request -----------------------------------------------------------------
