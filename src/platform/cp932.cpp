@@ -301,20 +301,4 @@ int Cp932ByteLength(char32_t c) {
   return sequence == kNoBytes ? 0 : sequence < 0x100 ? 1 : 2;
 }
 
-bool Cp932EndsInsideCharacter(std::string_view cp932) {
-  size_t i = 0;
-  while (i < cp932.size()) {
-    const auto byte = static_cast<unsigned char>(cp932[i]);
-    if (!IsLeadByte(byte)) {
-      ++i;
-    } else if (i + 1 == cp932.size()) {
-      return true;
-    } else {
-      const auto trail = static_cast<unsigned char>(cp932[i + 1]);
-      i += (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) ? 2 : 1;
-    }
-  }
-  return false;
-}
-
 }  // namespace vornik::platform

@@ -25,8 +25,4 @@ bool IsCp932Character(char32_t c);
 // Bytes the character takes in CP932: 1 or 2 (0 when it cannot be held).
 int Cp932ByteLength(char32_t c);
 
-// Whether the bytes end with the first byte of a double-byte character whose second byte
-// is missing (text cut by a byte count may end that way).
-bool Cp932EndsInsideCharacter(std::string_view cp932);
-
 }  // namespace vornik::platform
