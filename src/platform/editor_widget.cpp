@@ -45,16 +45,17 @@ void AppendCharacter(std::u32string& out, QChar unit) {
 QString DecodeForEditor(std::string_view cp932) {
   cp932 = cp932.substr(0, cp932.find('\0'));
   const std::u32string unicode = Cp932ToUnicode(cp932);
-  QString text;
-  text.reserve(static_cast<qsizetype>(unicode.size()));
+  QString text(static_cast<qsizetype>(unicode.size()), Qt::Uninitialized);
+  QChar* out = text.data();
   for (size_t i = 0; i < unicode.size(); ++i) {
     char32_t c = unicode[i];
     if (c == U'\r') {
       if (i + 1 < unicode.size() && unicode[i + 1] == U'\n') ++i;
       c = U'\n';
     }
-    text += c < 0x10000 ? QChar(char16_t(c)) : QChar(u'?');  // CP932 decodes to the BMP only
+    *out++ = c < 0x10000 ? QChar(char16_t(c)) : QChar(u'?');  // CP932 decodes to the BMP only
   }
+  text.truncate(out - text.data());
   return text;
 }
 
