@@ -67,5 +67,25 @@ TEST_F(BytesRoundTripTest, LoadTranslateStepAndSaveKeepEveryByte) {
   }
 }
 
+// 変換 reads at most 1023 bytes of a line, and cuts between the editor's own characters: a
+// lone lead byte in front of a character must not make the cut seem to fall behind it.
+TEST_F(BytesRoundTripTest, TheLineCutNeverSplitsACharacterOfTheEditor) {
+  const std::string cases[] = {
+      Comment(1021, "\x85\x82\xA0"),  // 0x85 alone, then あ across the cut
+      Comment(1021, "\xEE\xED\x5B"),  // 0xEE alone, then 倞 across the cut
+  };
+  for (const std::string& line : cases) {
+    SCOPED_TRACE(::testing::PrintToString(line.substr(1021)));
+    const std::string text = line + "\nseta 1";
+    platform::EditorSetText(Editor(), text);
+    prompts.messages.clear();
+    Command(kIdTranslate);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(Context().lineTable.lines[0].text.size(), 1022u);
+    EXPECT_EQ(platform::EditorGetText(Editor()), text);
+    EXPECT_EQ(LineMarks(), ".B");
+  }
+}
+
 }  // namespace
 }  // namespace vornik::testing

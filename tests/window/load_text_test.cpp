@@ -34,18 +34,34 @@ TEST_F(LoadTextTest, OnlyTheLoadedTextSetsTheModifiedFlag) {
 }
 
 // The pieces' texts join into one text, read as the file's bytes would be without those that a
-// NUL dropped: a lead byte left at the end of a piece pairs with the next piece's first byte,
-// and a CR there with the next piece's LF.
+// NUL dropped. Whether two bytes became one character shows where the caret may stand: a
+// position inside a character moves to its start.
 TEST_F(LoadTextTest, PiecesJoinAsBytes) {
-  ASSERT_TRUE(LoadProgramFile(Context(), folder.Write("pair.txt", "a\x82\0z\r\n\x60"s)));
-  EXPECT_EQ(EditorText(), "aＡ");
-  platform::EditorSetSel(Editor(), 2, 2);  // inside Ａ: its start
-  int start = 0, end = 0;
-  platform::EditorGetSel(Editor(), start, end);
-  EXPECT_EQ(start, 1);
-
-  ASSERT_TRUE(LoadProgramFile(Context(), folder.Write("crlf.txt", "a\r\0"s + std::string(1020, 'y') + "\nb")));
-  EXPECT_EQ(EditorText(), "a\nb");
+  struct Case {
+    const char* what;
+    std::string file;
+    int probe;   // a byte position
+    int caret;   // where the caret stands when set there
+    std::string text;  // UTF-8
+  };
+  const std::string x1020(1020, 'x');
+  const Case cases[] = {
+      // 0x85 0x82 is no pair, so 0x85 stands alone and 0x82 0xA0 is あ: the piece limit falls
+      // inside あ.
+      {"a lone lead byte before a character cut by the piece limit", "#" + x1020 + "\x85\x82\xA0\r\n", 1023, 1022,
+       "#" + x1020 + "\uF785あ\n"},
+      {"a lead byte before a NUL pairs with the next piece", "a\x82\0z\r\n\x60"s, 2, 1, "aＡ"},
+      {"a CR before a NUL ends its line with the next piece's LF", "a\r\0"s + x1020 + "\nb", 2, 2, "a\nb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(LoadProgramFile(Context(), folder.Write("in.txt", c.file)));
+    EXPECT_EQ(EditorText(), c.text);
+    platform::EditorSetSel(Editor(), c.probe, c.probe);
+    int start = 0, end = 0;
+    platform::EditorGetSel(Editor(), start, end);
+    EXPECT_EQ(start, c.caret);
+  }
 }
 
 }  // namespace
