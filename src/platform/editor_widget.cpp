@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,6 +17,10 @@
 
 namespace vornik::platform::internal {
 namespace {
+
+// Line breaks of an insertion in a bulk edit from which the vertical scroll bar is shown
+// before the text goes in.
+constexpr qsizetype kManyLines = 1000;
 
 // Bytes that one UTF-16 unit of the document takes in CP932. Only characters that CP932
 // holds enter the editor; anything else would be written as one '?', a surrogate pair
@@ -231,6 +236,7 @@ void EditorWidget::ReplaceSelection(std::string_view cp932) {
     cursor.setPosition(cursor.selectionEnd());
   } else {
     const QString text = DecodeForEditor(cp932);
+    if (bulkDepth_ > 0 && text.count(u'\n') >= kManyLines) ShowScrollBarAhead();
     SystemEdit([&] { cursor.insertText(text, format); });
     ForgetStartsBehind(document()->findBlock(start).blockNumber());
   }
@@ -273,8 +279,23 @@ void EditorWidget::EndBulkEdit() {
     bulkBlockOpen_ = false;
     document()->setUndoRedoEnabled(true);
   }
+  if (scrollBarShownAhead_) {
+    // The text's height is known again: the bar stays exactly where the text needs it.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollBarShownAhead_ = false;
+  }
   if (bulkCursorSet_) setTextCursor(bulkCursor_);
   bulkCursor_ = QTextCursor();
+}
+
+void EditorWidget::ShowScrollBarAhead() {
+  // A vertical scroll bar that appears narrows the view, and the toolkit then lays every line
+  // out anew, making a layout object for each: after a large insertion into a short text that
+  // is a good part of its cost. Shown before the text goes in, the bar narrows the view while
+  // the text is still short; the end of the bulk edit gives the policy back.
+  if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || verticalScrollBar()->isVisible()) return;
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scrollBarShownAhead_ = true;
 }
 
 void EditorWidget::SetEditCursor(const QTextCursor& cursor) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
@@ -142,6 +143,24 @@ TEST_F(EditorBulkTest, ReplacingByTheHeldBytesChangesOnlyTheFormat) {
   EXPECT_FALSE(EditorGetCharFormat(editor_, 3).bold);
   EXPECT_EQ(Selection(), std::make_pair(3, 3));
   EXPECT_TRUE(EditorGetModify(editor_));
+}
+
+// A large insertion shows the vertical scroll bar before the text goes in (so the toolkit does
+// not lay every line out again when the bar appears) and gives the policy back at the end.
+TEST_F(EditorBulkTest, ALargeInsertionEndsWithTheScrollBarItNeeds) {
+  dialog_->show();
+  QScrollBar* bar = widget_->verticalScrollBar();
+  ASSERT_FALSE(bar->isVisible());
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "seta 1\n";
+  {
+    const EditorBulkEdit bulk(editor_);
+    EditorReplaceSel(editor_, lines);
+    EXPECT_TRUE(bar->isVisible());
+  }
+  EXPECT_EQ(widget_->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(EditorLineCount(editor_), 2001);
 }
 
 TEST_F(EditorBulkTest, HoldsComparesOnlyWholeCharactersAtTheirPlace) {

@@ -78,6 +78,8 @@ class EditorWidget : public QPlainTextEdit {
   void ExtendStarts(int block, int bytePosition);
   // The blocks behind this one may start elsewhere now.
   void ForgetStartsBehind(int block) { validStarts_ = std::min(validStarts_, block + 1); }
+  // Before a large insertion of a bulk edit: the vertical scroll bar that the text will need.
+  void ShowScrollBarAhead();
   // Runs a system edit with undo switched off, so it leaves nothing to undo. The edit keeps
   // the modified flag and the cached starts itself; the change it reports is not the user's.
   template <typename Edit>
@@ -94,6 +96,7 @@ class EditorWidget : public QPlainTextEdit {
   QTextCursor bulkCursor_;
   bool bulkBlockOpen_ = false;  // the bulk edit has changed the document: its edit block is open
   bool bulkCursorSet_ = false;  // the bulk edit moved the cursor or changed its format
+  bool scrollBarShownAhead_ = false;
 };
 
 }  // namespace vornik::platform::internal
