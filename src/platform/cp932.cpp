@@ -4,10 +4,13 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vornik::platform {
 namespace {
@@ -70,6 +73,9 @@ struct Tables {
   std::array<char32_t, 256> single;                    // kNoCharacter: not a character alone
   std::array<std::array<char32_t, 256>, kLeadCount> pair;
   std::array<uint16_t, 0x10000> bytes;                 // per BMP character; kNoBytes: not held
+  // The further codes of the characters that several codes decode to: (character, code),
+  // sorted; the preferred code is in `bytes`.
+  std::vector<std::pair<char32_t, uint16_t>> otherCodes;
 
   Tables() {
     single.fill(kNoCharacter);
@@ -131,6 +137,37 @@ struct Tables {
     for (unsigned b = 0; b < 256; ++b) {
       if (single[b] == kNoCharacter) bytes[kKeptByteBase + b] = uint16_t(b);
     }
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsLeadByte(lead)) continue;
+      for (unsigned trail = 0; trail < 256; ++trail) {
+        const char32_t c = pair[LeadIndex(lead)][trail];
+        const auto sequence = uint16_t(lead << 8 | trail);
+        if (c < 0x10000 && bytes[c] != sequence) otherCodes.emplace_back(c, sequence);
+      }
+    }
+    std::sort(otherCodes.begin(), otherCodes.end());
+  }
+
+  // The code of the character written behind `previous`. Behind a kept lead byte, a code
+  // whose first byte forms a pair with it would read back as other characters: there the
+  // character takes the first of its other codes that does not, so the text reads back as
+  // it was. Every other character, and every character without such a code, takes the code
+  // in `bytes`.
+  uint16_t CodeBehind(char32_t previous, char32_t c) const {
+    const uint16_t preferred = c < 0x10000 ? bytes[c] : kNoBytes;
+    if (preferred == kNoBytes || !PairsBehind(previous, preferred)) return preferred;
+    for (auto other = std::lower_bound(otherCodes.begin(), otherCodes.end(), std::pair<char32_t, uint16_t>(c, 0));
+         other != otherCodes.end() && other->first == c; ++other) {
+      if (!PairsBehind(previous, other->second)) return other->second;
+    }
+    return preferred;
+  }
+
+  bool PairsBehind(char32_t previous, uint16_t sequence) const {
+    if (previous < kKeptByteBase || previous > kKeptByteBase + 0xFF) return false;
+    const unsigned lead = previous - kKeptByteBase;
+    const unsigned first = sequence < 0x100 ? sequence : unsigned(sequence >> 8);
+    return IsLeadByte(lead) && DecodePair(lead, first) != kNoCharacter;
   }
 
   bool Decodes(uint16_t sequence, char32_t c) const {
@@ -231,8 +268,10 @@ std::string UnicodeToCp932(std::u32string_view text) {
   const Tables& tables = TheTables();
   std::string out;
   out.reserve(text.size() * 2);
+  char32_t previous = 0;
   for (const char32_t c : text) {
-    const uint16_t sequence = c < 0x10000 ? tables.bytes[c] : kNoBytes;
+    const uint16_t sequence = tables.CodeBehind(previous, c);
+    previous = c;
     if (sequence == kNoBytes) {
       out += '?';
     } else if (sequence < 0x100) {
@@ -260,22 +299,6 @@ int Cp932ByteLength(char32_t c) {
   if (c >= 0x10000) return 0;
   const uint16_t sequence = TheTables().bytes[c];
   return sequence == kNoBytes ? 0 : sequence < 0x100 ? 1 : 2;
-}
-
-bool Cp932EndsInsideCharacter(std::string_view cp932) {
-  size_t i = 0;
-  while (i < cp932.size()) {
-    const auto byte = static_cast<unsigned char>(cp932[i]);
-    if (!IsLeadByte(byte)) {
-      ++i;
-    } else if (i + 1 == cp932.size()) {
-      return true;
-    } else {
-      const auto trail = static_cast<unsigned char>(cp932[i + 1]);
-      i += (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) ? 2 : 1;
-    }
-  }
-  return false;
 }
 
 }  // namespace vornik::platform

@@ -11,7 +11,12 @@ namespace vornik::platform {
 // character U+F700 + byte, which Utf8ToCp932 turns back into that byte, so text read from a
 // file with broken sequences survives a round trip unchanged.
 std::u32string Cp932ToUnicode(std::string_view cp932);
-std::string UnicodeToCp932(std::u32string_view text);  // unmappable characters become '?'
+// Unmappable characters become '?'. A character that several codes decode to is written in
+// its preferred code, the one Windows' own conversion writes; only right behind a kept lead
+// byte, where that code would pair with the kept byte, it is written in one of its other
+// codes that does not. So whatever text Cp932ToUnicode gave is written as bytes that decode
+// to that text again.
+std::string UnicodeToCp932(std::u32string_view text);
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
 
@@ -19,9 +24,5 @@ std::string Utf8ToCp932(std::string_view utf8);
 bool IsCp932Character(char32_t c);
 // Bytes the character takes in CP932: 1 or 2 (0 when it cannot be held).
 int Cp932ByteLength(char32_t c);
-
-// Whether the bytes end with the first byte of a double-byte character whose second byte
-// is missing (text cut by a byte count may end that way).
-bool Cp932EndsInsideCharacter(std::string_view cp932);
 
 }  // namespace vornik::platform

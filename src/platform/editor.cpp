@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <cstdint>
 
 #include "platform/internal/editor_char_format.h"
 #include "platform/internal/editor_widget.h"
@@ -42,10 +43,7 @@ int EditorLineIndex(WindowHandle editor, int line) {
 std::string EditorGetLine(WindowHandle editor, int line, size_t room) {
   EditorWidget* widget = EditorOf(editor);
   if (widget == nullptr || line < 0 || line >= widget->document()->blockCount()) return {};
-  std::string bytes = widget->BlockBytes(line);
-  if (line + 1 < widget->document()->blockCount()) bytes += '\n';
-  if (bytes.size() > room) bytes.resize(room);
-  return bytes;
+  return widget->LineBytes(line, room);
 }
 
 std::string EditorGetText(WindowHandle editor) {
@@ -53,11 +51,15 @@ std::string EditorGetText(WindowHandle editor) {
   if (widget == nullptr) return {};
   std::string text;
   const int count = widget->document()->blockCount();
-  for (int line = 0; line < count; ++line) {
-    if (line > 0) text += '\n';
-    text += widget->BlockBytes(line);
-  }
+  for (int line = 0; line < count; ++line) text += widget->LineBytes(line, SIZE_MAX);
   return text;
+}
+
+bool EditorHolds(WindowHandle editor, int start, std::string_view cp932) {
+  EditorWidget* widget = EditorOf(editor);
+  if (widget == nullptr || start < 0) return false;
+  const int position = widget->DocumentPosition(start);
+  return widget->BytePosition(position) == start && widget->EndOfBytes(position, cp932) >= 0;
 }
 
 int EditorTextLength(WindowHandle editor) {
@@ -68,7 +70,7 @@ int EditorTextLength(WindowHandle editor) {
 void EditorSetSel(WindowHandle editor, int start, int end) {
   EditorWidget* widget = EditorOf(editor);
   if (widget == nullptr) return;
-  QTextCursor cursor = widget->textCursor();
+  QTextCursor cursor = widget->EditCursor();
   const int last = widget->document()->characterCount() - 1;
   if (start == -1) {
     cursor.setPosition(last);
@@ -77,14 +79,14 @@ void EditorSetSel(WindowHandle editor, int start, int end) {
     cursor.setPosition(widget->DocumentPosition(start));
     cursor.setPosition(to, QTextCursor::KeepAnchor);  // the caret at `end`
   }
-  widget->setTextCursor(cursor);
+  widget->SetEditCursor(cursor);
 }
 
 void EditorGetSel(WindowHandle editor, int& start, int& end) {
   start = end = 0;
   EditorWidget* widget = EditorOf(editor);
   if (widget == nullptr) return;
-  const QTextCursor cursor = widget->textCursor();
+  const QTextCursor cursor = widget->EditCursor();
   start = widget->BytePosition(cursor.selectionStart());
   end = widget->BytePosition(cursor.selectionEnd());
 }
@@ -115,6 +117,14 @@ bool EditorGetModify(WindowHandle editor) {
 
 void EditorSetModify(WindowHandle editor, bool modified) {
   if (EditorWidget* widget = EditorOf(editor)) widget->SetModified(modified);
+}
+
+EditorBulkEdit::EditorBulkEdit(WindowHandle editor) : editor_(editor) {
+  if (EditorWidget* widget = EditorOf(editor_)) widget->BeginBulkEdit();
+}
+
+EditorBulkEdit::~EditorBulkEdit() {
+  if (EditorWidget* widget = EditorOf(editor_)) widget->EndBulkEdit();
 }
 
 void EditorRefuseCharFormats(WindowHandle editor, bool refuse) {

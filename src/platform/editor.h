@@ -36,11 +36,16 @@ WindowHandle CreateEditor(WindowHandle dialog, int id, int x, int y, int width, 
 int EditorLineCount(WindowHandle editor);  // at least 1
 // Position of the first character of the line, or -1 when there is no such line.
 int EditorLineIndex(WindowHandle editor, int line);
-// The line's bytes, at most `room` of them (no terminator is counted). Empty for no such line.
+// The line's bytes, as many whole characters as fit into `room` bytes (no terminator is
+// counted; a double-byte character that does not fit is left out whole). Empty for no such
+// line.
 std::string EditorGetLine(WindowHandle editor, int line, size_t room);
 // The whole text in CP932 bytes, lines joined by LF.
 std::string EditorGetText(WindowHandle editor);
 int EditorTextLength(WindowHandle editor);
+// Whether the editor holds exactly these bytes from the position on, with both ends between
+// characters. Costs only the length of the bytes, not of the text.
+bool EditorHolds(WindowHandle editor, int start, std::string_view cp932);
 
 // Selection from start to end; end -1 (or beyond the text) means the end of the text,
 // start -1 removes the selection and puts the caret at the end. Positions inside a
@@ -49,7 +54,8 @@ void EditorSetSel(WindowHandle editor, int start, int end);
 void EditorGetSel(WindowHandle editor, int& start, int& end);
 
 // Replaces the selection with the text; the caret ends behind it, nothing stays selected.
-// The replacement cannot be undone and sets the modified flag.
+// The replacement cannot be undone and sets the modified flag. Where the selection holds
+// these very bytes already, only their format changes: every byte stays where it was.
 void EditorReplaceSel(WindowHandle editor, std::string_view cp932);
 // Replaces the whole text (sets the modified flag). The caret goes to the start.
 void EditorSetText(WindowHandle editor, std::string_view cp932);
@@ -64,6 +70,21 @@ CharFormat EditorGetCharFormat(WindowHandle editor, int position);
 
 bool EditorGetModify(WindowHandle editor);
 void EditorSetModify(WindowHandle editor, bool modified);
+
+// While one of these lives, the selection, formats and replacements of the editor act on a
+// cursor of its own inside one edit block: the editor neither scrolls nor lays its text out
+// again until the outermost one ends, and then shows that cursor's selection once. For the
+// operations over many lines (a load, the restyling of every line). Scopes nest.
+class EditorBulkEdit {
+ public:
+  explicit EditorBulkEdit(WindowHandle editor);
+  ~EditorBulkEdit();
+  EditorBulkEdit(const EditorBulkEdit&) = delete;
+  EditorBulkEdit& operator=(const EditorBulkEdit&) = delete;
+
+ private:
+  WindowHandle editor_;
+};
 
 // Test seam: make the editor refuse every format from now on.
 void EditorRefuseCharFormats(WindowHandle editor, bool refuse);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPalette>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,6 +22,10 @@
 
 namespace vornik::platform::internal {
 namespace {
+
+// Line breaks of an insertion in a bulk edit from which the vertical scroll bar is shown
+// before the text goes in.
+constexpr qsizetype kManyLines = 1000;
 
 // Bytes that one UTF-16 unit of the document takes in CP932. Only characters that CP932
 // holds enter the editor; anything else would be written as one '?', a surrogate pair
@@ -38,21 +43,29 @@ int TextCost(const QString& text, qsizetype units) {
   return bytes;
 }
 
+// The character written for a unit of a block's text: a character beyond the BMP as one
+// U+FFFD (written '?', as counted) on its first half.
+void AppendCharacter(std::u32string& out, QChar unit) {
+  if (unit.isLowSurrogate()) return;
+  out += unit.isHighSurrogate() ? U'\uFFFD' : char32_t(unit.unicode());
+}
+
 // CP932 bytes as the editor's text: up to the first NUL, every CR LF, lone CR and LF
 // one line break.
 QString DecodeForEditor(std::string_view cp932) {
   cp932 = cp932.substr(0, cp932.find('\0'));
   const std::u32string unicode = Cp932ToUnicode(cp932);
-  QString text;
-  text.reserve(static_cast<qsizetype>(unicode.size()));
+  QString text(static_cast<qsizetype>(unicode.size()), Qt::Uninitialized);
+  QChar* out = text.data();
   for (size_t i = 0; i < unicode.size(); ++i) {
     char32_t c = unicode[i];
     if (c == U'\r') {
       if (i + 1 < unicode.size() && unicode[i + 1] == U'\n') ++i;
       c = U'\n';
     }
-    text += c < 0x10000 ? QChar(char16_t(c)) : QChar(u'?');  // CP932 decodes to the BMP only
+    *out++ = c < 0x10000 ? QChar(char16_t(c)) : QChar(u'?');  // CP932 decodes to the BMP only
   }
+  text.truncate(out - text.data());
   return text;
 }
 
@@ -80,10 +93,10 @@ EditorWidget::EditorWidget(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void EditorWidget::OnContentsChange(int position, int removed, int added) {
+  if (systemEdit_) return;
   if (!notAnEdit_ && (removed > 0 || added > 0)) modified_ = true;
   // Blocks before the one holding the change keep their text, so their starts stay valid.
-  const int block = std::max(0, document()->findBlock(position).blockNumber());
-  validStarts_ = std::min(validStarts_, block + 1);
+  ForgetStartsBehind(std::max(0, document()->findBlock(position).blockNumber()));
 }
 
 void EditorWidget::ExtendStarts(int block, int bytePosition) {
@@ -145,35 +158,94 @@ int EditorWidget::BytePosition(int documentPosition) {
   return BlockByteStart(block.blockNumber()) + TextCost(text, documentPosition - block.position());
 }
 
-std::string EditorWidget::BlockBytes(int block) const {
-  const QString text = document()->findBlockByNumber(block).text();
+std::string EditorWidget::LineBytes(int block, size_t room) const {
+  const QTextBlock line = document()->findBlockByNumber(block);
+  const QString text = line.text();
   std::u32string unicode;
-  unicode.reserve(static_cast<size_t>(text.size()));
+  unicode.reserve(static_cast<size_t>(text.size()) + 1);
+  size_t bytes = 0;
   for (const QChar unit : text) {
-    if (unit.isLowSurrogate()) continue;
-    unicode += unit.isHighSurrogate() ? U'\uFFFD' : char32_t(unit.unicode());  // '?' as counted
+    const auto cost = static_cast<size_t>(UnitCost(unit));
+    if (bytes + cost > room) return UnicodeToCp932(unicode);
+    bytes += cost;
+    AppendCharacter(unicode, unit);
   }
+  if (line.next().isValid() && bytes < room) unicode += U'\n';
   return UnicodeToCp932(unicode);
 }
 
+int EditorWidget::EndOfBytes(int documentPosition, std::string_view cp932) const {
+  QTextBlock block = document()->findBlock(documentPosition);
+  if (!block.isValid()) return -1;
+  QString text = block.text();
+  qsizetype unit = documentPosition - block.position();
+  std::u32string unicode;
+  // The character before decides how the first one is written (behind a kept lead byte).
+  size_t contextBytes = 0;
+  if (unit > 0 && !text[unit - 1].isSurrogate()) {
+    unicode += char32_t(text[unit - 1].unicode());
+    contextBytes = static_cast<size_t>(UnitCost(text[unit - 1]));
+  }
+  size_t bytes = 0;
+  while (bytes < cp932.size()) {
+    if (unit < text.size()) {
+      bytes += static_cast<size_t>(UnitCost(text[unit]));
+      AppendCharacter(unicode, text[unit++]);
+    } else {
+      block = block.next();
+      if (!block.isValid()) return -1;  // the text ends first
+      unicode += U'\n';
+      ++bytes;
+      text = block.text();
+      unit = 0;
+    }
+  }
+  if (unit < text.size() && text[unit].isLowSurrogate()) ++unit;  // the rest of the last character
+  if (bytes != cp932.size()) return -1;  // the bytes end inside a character
+  const std::string held = UnicodeToCp932(unicode);
+  return std::string_view(held).substr(contextBytes) == cp932 ? block.position() + static_cast<int>(unit) : -1;
+}
+
 template <typename Edit>
-void EditorWidget::WithoutUndo(Edit edit) {
+void EditorWidget::SystemEdit(Edit edit) {
   // Switching undo off empties the undo stack: the user's earlier steps would no longer
-  // fit the text after a change that is not recorded.
-  document()->setUndoRedoEnabled(false);
+  // fit the text after a change that is not recorded. A bulk edit opens its edit block at
+  // its first change and keeps undo off until its end; one that changes nothing leaves the
+  // user's steps alone.
+  const bool single = bulkDepth_ == 0;
+  if (single) {
+    document()->setUndoRedoEnabled(false);
+  } else if (!bulkBlockOpen_) {
+    document()->setUndoRedoEnabled(false);
+    bulkCursor_.beginEditBlock();
+    bulkBlockOpen_ = true;
+  }
+  systemEdit_ = true;
   edit();
-  document()->setUndoRedoEnabled(true);
+  systemEdit_ = false;
+  if (single) document()->setUndoRedoEnabled(true);
 }
 
 void EditorWidget::ReplaceSelection(std::string_view cp932) {
-  QTextCursor cursor = textCursor();
+  cp932 = cp932.substr(0, cp932.find('\0'));
+  QTextCursor cursor = EditCursor();
+  const int start = cursor.selectionStart();
   // The inserted text takes the format of the replaced text's first character, or with
   // nothing selected the insertion format.
-  const QTextCharFormat format = cursor.hasSelection() ? CharFormatAt(cursor.selectionStart()) : cursor.charFormat();
-  const QString text = DecodeForEditor(cp932);
-  WithoutUndo([&] { cursor.insertText(text, format); });
+  const QTextCharFormat format = cursor.hasSelection() ? CharFormatAt(start) : cursor.charFormat();
+  if (EndOfBytes(start, cp932) == cursor.selectionEnd()) {
+    // The selection holds these very bytes. Decoding them anew could group them into other
+    // characters; the characters stay, and only their format changes as a re-insertion's.
+    SystemEdit([&] { cursor.setCharFormat(format); });
+    cursor.setPosition(cursor.selectionEnd());
+  } else {
+    const QString text = DecodeForEditor(cp932);
+    if (bulkDepth_ > 0 && text.count(u'\n') >= kManyLines) ShowScrollBarAhead();
+    SystemEdit([&] { cursor.insertText(text, format); });
+    ForgetStartsBehind(document()->findBlock(start).blockNumber());
+  }
   cursor.setCharFormat(format);  // typing goes on in the inserted text's format
-  setTextCursor(cursor);
+  SetEditCursor(cursor);
   modified_ = true;
 }
 
@@ -183,28 +255,72 @@ void EditorWidget::ReplaceAll(std::string_view cp932) {
   const QTextCharFormat standard;
   const QString text = DecodeForEditor(cp932);
   QTextCursor cursor(document());
-  WithoutUndo([&] {
+  SystemEdit([&] {
     cursor.select(QTextCursor::Document);
     cursor.insertText(text, standard);
     cursor.setPosition(0);
     cursor.setBlockCharFormat(standard);
   });
-  setTextCursor(cursor);
+  validStarts_ = 0;
+  SetEditCursor(cursor);
   modified_ = true;
+}
+
+void EditorWidget::BeginBulkEdit() {
+  if (bulkDepth_++ > 0) return;
+  bulkCursor_ = textCursor();
+  bulkCursorSet_ = false;
+}
+
+void EditorWidget::EndBulkEdit() {
+  if (bulkDepth_ == 0 || --bulkDepth_ > 0) return;
+  if (bulkBlockOpen_) {
+    // The toolkit reports the block's changes now, merged into one; the edits have kept the
+    // modified flag and the cached starts already.
+    systemEdit_ = true;
+    bulkCursor_.endEditBlock();
+    systemEdit_ = false;
+    bulkBlockOpen_ = false;
+    document()->setUndoRedoEnabled(true);
+  }
+  if (scrollBarShownAhead_) {
+    // The text's height is known again: the bar stays exactly where the text needs it.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollBarShownAhead_ = false;
+  }
+  if (bulkCursorSet_) setTextCursor(bulkCursor_);
+  bulkCursor_ = QTextCursor();
+}
+
+void EditorWidget::ShowScrollBarAhead() {
+  // A vertical scroll bar that appears narrows the view, and the toolkit then lays every line
+  // out anew, making a layout object for each: after a large insertion into a short text that
+  // is a good part of its cost. Shown before the text goes in, the bar narrows the view while
+  // the text is still short; the end of the bulk edit gives the policy back.
+  if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || verticalScrollBar()->isVisible()) return;
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scrollBarShownAhead_ = true;
+}
+
+void EditorWidget::SetEditCursor(const QTextCursor& cursor) {
+  if (bulkDepth_ == 0) {
+    setTextCursor(cursor);
+    return;
+  }
+  bulkCursor_ = cursor;
+  bulkCursorSet_ = true;
 }
 
 bool EditorWidget::ApplyCharFormat(const QTextCharFormat& format) {
   if (refuseFormats_) return false;
-  QTextCursor cursor = textCursor();
+  QTextCursor cursor = EditCursor();
   if (cursor.hasSelection()) {
-    notAnEdit_ = true;
-    WithoutUndo([&] { cursor.setCharFormat(format); });
-    notAnEdit_ = false;
+    SystemEdit([&] { cursor.setCharFormat(format); });  // no edit: the text stays as it is
   } else {
     cursor.setCharFormat(format);  // the cursor's insertion format
     if (document()->isEmpty()) SetDefaultFormat(format);
   }
-  setTextCursor(cursor);
+  SetEditCursor(cursor);
   return true;
 }
 
@@ -228,7 +344,7 @@ QTextCharFormat EditorWidget::CharFormatAt(int documentPosition) const {
 
 QTextCharFormat EditorWidget::StoredFormatAt(int documentPosition) const {
   const int end = document()->characterCount() - 1;
-  if (documentPosition >= end) return textCursor().charFormat();
+  if (documentPosition >= end) return EditCursor().charFormat();
   const QTextBlock block = document()->findBlock(std::max(0, documentPosition));
   const int offset = documentPosition - block.position();
   for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {

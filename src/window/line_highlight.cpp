@@ -1,5 +1,6 @@
 // Line markings are made by re-inserting a line's recorded text over its recorded range in the
-// editor with a new character format; the highlight follows the machine's pc through codeToLine.
+// editor with a new character format, wherever that text still stands there; the highlight
+// follows the machine's pc through codeToLine.
 #include "window/line_highlight.h"
 
 #include "machine/machine_state.h"
@@ -23,10 +24,13 @@ const SourceLine* PcLine(const WindowContext& context, int32_t& lineIndex) {
 
 }  // namespace
 
-void RestyleLine(WindowContext& context, const SourceLine& line, CharFormatKind kind) {
+bool RestyleLine(WindowContext& context, const SourceLine& line, CharFormatKind kind) {
+  if (!platform::EditorHolds(context.editor, line.startPos, line.text)) return false;
+  const platform::EditorBulkEdit bulk(context.editor);
   platform::EditorSetSel(context.editor, line.startPos, line.endPos);
   ApplyCharFormat(context, kind);
   platform::EditorReplaceSel(context.editor, line.text);
+  return true;
 }
 
 void ClearLineHighlight(WindowContext& context) {
@@ -35,6 +39,7 @@ void ClearLineHighlight(WindowContext& context) {
   // Lines deleted since the marking, or a stale index: nothing to undo.
   if (line < 0 || line >= lineCount) return;
   if (line >= static_cast<int32_t>(context.lineTable.lines.size())) return;
+  // A line whose text no longer stands there is left alone and forgotten all the same.
   RestyleLine(context, context.lineTable.lines[line], CharFormatKind::Plain);
   context.highlightedLine = -1;
 }
@@ -42,11 +47,12 @@ void ClearLineHighlight(WindowContext& context) {
 void HighlightPcLine(WindowContext& context) {
   int32_t lineIndex = -1;
   const SourceLine* line = PcLine(context, lineIndex);
-  if (line == nullptr) {
+  // The caret moves once, to the start of the marked line.
+  const platform::EditorBulkEdit bulk(context.editor);
+  if (line == nullptr || !RestyleLine(context, *line, CharFormatKind::Highlight)) {
     context.highlightedLine = -1;
     return;
   }
-  RestyleLine(context, *line, CharFormatKind::Highlight);
   // What is typed after the line starts plain again.
   ApplyCharFormat(context, CharFormatKind::Plain);
   platform::EditorSetSel(context.editor, line->startPos, line->startPos);

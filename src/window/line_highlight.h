@@ -7,7 +7,9 @@
 
 namespace vornik {
 
-void RestyleLine(WindowContext& context, const SourceLine& line, CharFormatKind kind);
+// Restyles the line only where its recorded text still stands at its recorded place, and
+// says whether it did; elsewhere re-inserting it would write an old line into the editor.
+bool RestyleLine(WindowContext& context, const SourceLine& line, CharFormatKind kind);
 void ClearLineHighlight(WindowContext& context);
 void HighlightPcLine(WindowContext& context);
 

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/cp932.h"
 #include "platform/dialog_manager.h"
 #include "platform/editor.h"
 #include "platform/prompts.h"
@@ -78,40 +77,28 @@ bool LoadProgramFile(WindowContext& context, const std::string& path) {
   }
   // The highlighted line's text is about to go, so its format is not restored.
   context.highlightedLine = -1;
+  // Clearing the editor leaves its modified flag as it was: only the insertion that refills
+  // the editor sets it, so an empty file leaves the flag alone.
+  const bool modified = platform::EditorGetModify(context.editor);
   platform::EditorSetText(context.editor, "");
+  platform::EditorSetModify(context.editor, modified);
   ApplyCharFormat(context, CharFormatKind::Plain);
 
-  // Each piece goes in at the caret, so the pieces join in file order. A NUL ends the text
-  // of its piece. A double-byte character cut by the piece limit is held back until its
-  // second byte has been read, so the editor never sees half a character.
-  std::string pending;
-  for (;;) {
-    std::string piece = reader.ReadPiece(kPieceLimit);
-    if (piece.empty()) {
-      break;
-    }
-    const size_t nul = piece.find('\0');
-    const bool cut = nul != std::string::npos;
-    if (cut) {
-      piece.resize(nul);
-    }
-    std::string text = std::move(pending);
-    pending.clear();
-    text += piece;
-    if (!cut && platform::Cp932EndsInsideCharacter(text)) {
-      pending.assign(1, text.back());
-      text.pop_back();
-    }
+  // The pieces join in file order; a NUL ends the text of its piece. They go in at the caret
+  // as one insertion, decoded as one text: a double-byte character cut by the piece limit
+  // arrives whole, and the editor lays the text out once, however long its lines.
+  std::string text;
+  for (std::string piece; !(piece = reader.ReadPiece(kPieceLimit)).empty();) {
+    text.append(piece, 0, piece.find('\0'));
+  }
+  reader.Close();
+  {
+    const platform::EditorBulkEdit bulk(context.editor);
     if (!text.empty()) {
       platform::EditorReplaceSel(context.editor, text);
     }
+    platform::EditorSetSel(context.editor, 0, 0);
   }
-  if (!pending.empty()) {
-    platform::EditorReplaceSel(context.editor, pending);
-  }
-  reader.Close();
-
-  platform::EditorSetSel(context.editor, 0, 0);
   context.fileName = FileNameOfPath(path);
   ShowFileCaption(context, context.fileName);
   return true;

@@ -55,25 +55,6 @@ void JoinWorker(WindowContext& context) {
   if (context.workerThread.joinable()) context.workerThread.join();
 }
 
-// PAUSE highlights through the positions of the last translation. Where the editor was edited
-// during the run they may cover other text now, and re-inserting the recorded line there would
-// overwrite what the user typed: the line is highlighted only while it still stands there.
-void HighlightPcLineWhereItStands(WindowContext& context) {
-  const int wordIndex = machineState.pc >> 1;
-  const int32_t line = wordIndex < kMaxCodeWords ? context.lineTable.codeToLine[wordIndex] : -1;
-  if (line >= 0 && line < static_cast<int32_t>(context.lineTable.lines.size())) {
-    const SourceLine& record = context.lineTable.lines[line];
-    const std::string text = platform::EditorGetText(context.editor);
-    const auto start = static_cast<size_t>(record.startPos);
-    if (record.startPos < 0 || start + record.text.size() > text.size() ||
-        text.compare(start, record.text.size(), record.text) != 0) {
-      context.highlightedLine = -1;
-      return;
-    }
-  }
-  HighlightPcLine(context);
-}
-
 void StartRun(WindowContext& context) {
   if (!CheckProgramReady(context)) return;
   JoinWorker(context);  // a run that stopped by itself
@@ -100,7 +81,7 @@ void PauseRun(WindowContext& context) {
   JoinWorker(context);  // at most one more instruction, which can be a wait of 5.1 s
 
   const bool editedDuringRun = platform::EditorGetModify(context.editor);
-  HighlightPcLineWhereItStands(context);
+  HighlightPcLine(context);  // only where the line still stands after edits during the run
   // An edit during the run leaves the flag set: the program memory no longer matches the text.
   if (!editedDuringRun) platform::EditorSetModify(context.editor, false);
   ShowMachineState(context);

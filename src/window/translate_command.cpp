@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "machine/program_memory.h"
-#include "platform/cp932.h"
 #include "platform/editor.h"
 #include "platform/prompts.h"
 #include "resources/message_table.h"
@@ -22,18 +21,6 @@
 namespace vornik {
 
 namespace {
-
-// Line i as the editor returns it (its LF included), at most kMaxLineBytes bytes.
-std::string ReadEditorLine(platform::WindowHandle editor, int line) {
-  std::string text = platform::EditorGetLine(editor, line, kMaxLineBytes);
-  if (text.size() > static_cast<size_t>(kMaxLineBytes)) text.resize(kMaxLineBytes);
-  // A cut may end in the first byte of a double-byte character. Re-inserting that lone byte
-  // over the cut range would put a stray character into the editor: cut before it instead.
-  if (text.size() == static_cast<size_t>(kMaxLineBytes) && platform::Cp932EndsInsideCharacter(text)) {
-    text.pop_back();
-  }
-  return text;
-}
 
 std::string_view MessageText(int32_t slot) {
   return slot >= 0 && static_cast<size_t>(slot) < MessageTable.size() ? MessageTable[slot] : std::string_view();
@@ -62,12 +49,18 @@ void OnTranslateCommand(WindowContext& context) {
   const platform::WindowHandle editor = context.editor;
   const int lineCount = platform::EditorLineCount(editor);
   AllocateLineTable(lineCount, context.lineTable);
-  for (int i = 0; i < lineCount; ++i) {
-    SourceLine& line = context.lineTable.lines[i];
-    line.startPos = platform::EditorLineIndex(editor, i);
-    line.text = ReadEditorLine(editor, i);
-    line.endPos = line.startPos + static_cast<int32_t>(line.text.size());
-    RestyleLine(context, line, CharFormatKind::Plain);
+  {
+    // One bulk edit: the editor lays the restyled text out and moves its caret once.
+    const platform::EditorBulkEdit bulk(editor);
+    for (int i = 0; i < lineCount; ++i) {
+      SourceLine& line = context.lineTable.lines[i];
+      line.startPos = platform::EditorLineIndex(editor, i);
+      // Its LF included, at most kMaxLineBytes bytes; a cut never splits a character, so the
+      // restyling covers whole characters only.
+      line.text = platform::EditorGetLine(editor, i, kMaxLineBytes);
+      line.endPos = line.startPos + static_cast<int32_t>(line.text.size());
+      RestyleLine(context, line, CharFormatKind::Plain);
+    }
   }
   // The re-insertions above changed formats only.
   platform::EditorSetModify(editor, false);
@@ -84,8 +77,8 @@ void OnTranslateCommand(WindowContext& context) {
     return;
   }
 
-  if (result >= 0 && result < static_cast<int32_t>(context.lineTable.lines.size())) {
-    RestyleLine(context, context.lineTable.lines[result], CharFormatKind::Fault);
+  if (result >= 0 && result < static_cast<int32_t>(context.lineTable.lines.size()) &&
+      RestyleLine(context, context.lineTable.lines[result], CharFormatKind::Fault)) {
     context.highlightedLine = result;
   }
   platform::MessageBox(context.dialog, MessageText(context.translator.errorCode), "残念",

@@ -6,9 +6,11 @@
 // translation (a re-insertion per line) quadratic in the program's length.
 #pragma once
 
-#include <QTextCharFormat>
 #include <QPlainTextEdit>
+#include <QTextCharFormat>
+#include <QTextCursor>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <string_view>
@@ -25,13 +27,27 @@ class EditorWidget : public QPlainTextEdit {
   int BlockByteStart(int block);  // block number must exist
   int DocumentPosition(int bytePosition);
   int BytePosition(int documentPosition);
-  // The block's text in CP932 bytes, without its line break.
-  std::string BlockBytes(int block) const;
+  // The block's text in CP932 bytes with its line break when another block follows: as many
+  // whole characters as fit into `room` bytes (the line break counts one).
+  std::string LineBytes(int block, size_t room) const;
+  // The document position where the bytes end when the text from the document position on
+  // is exactly those bytes; -1 when it is not. Costs only the range's length.
+  int EndOfBytes(int documentPosition, std::string_view cp932) const;
 
   // The system's own edits: not undoable, and they set the modified flag. Text in CP932;
-  // CR LF, a lone CR and LF each become one line break; a NUL ends the text.
+  // CR LF, a lone CR and LF each become one line break; a NUL ends the text. A replacement
+  // by the very bytes that the selection holds changes only the format.
   void ReplaceSelection(std::string_view cp932);
   void ReplaceAll(std::string_view cp932);
+
+  // A bulk edit: until the outermost EndBulkEdit, the system's selection, formats and
+  // replacements act on a cursor of the editor's own inside one edit block, so the widget
+  // neither scrolls nor lays out the text; at the end the widget takes that cursor once.
+  void BeginBulkEdit();
+  void EndBulkEdit();
+  // The cursor that the system's operations use: the bulk edit's, else the widget's.
+  QTextCursor EditCursor() const { return bulkDepth_ > 0 ? bulkCursor_ : textCursor(); }
+  void SetEditCursor(const QTextCursor& cursor);
   // On the selection, or with an empty selection the format of the next insertion; on an
   // empty editor it also becomes the editor's default format, as on a rich edit control.
   // False, with nothing changed, while formats are refused.
@@ -51,6 +67,7 @@ class EditorWidget : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  // The user's edits: they set the modified flag and move the starts of the blocks behind.
   void OnContentsChange(int position, int removed, int added);
   // Makes the format the one that text without a format of its own shows in, also text
   // typed once all text has been removed.
@@ -62,16 +79,27 @@ class EditorWidget : public QPlainTextEdit {
   // Computes further block starts, up to the block, while the last known start is not
   // behind `bytePosition`.
   void ExtendStarts(int block, int bytePosition);
-  // Runs a system edit with undo switched off, so it leaves nothing to undo.
+  // The blocks behind this one may start elsewhere now.
+  void ForgetStartsBehind(int block) { validStarts_ = std::min(validStarts_, block + 1); }
+  // Before a large insertion of a bulk edit: the vertical scroll bar that the text will need.
+  void ShowScrollBarAhead();
+  // Runs a system edit with undo switched off, so it leaves nothing to undo. The edit keeps
+  // the modified flag and the cached starts itself; the change it reports is not the user's.
   template <typename Edit>
-  void WithoutUndo(Edit edit);
+  void SystemEdit(Edit edit);
 
   // starts_[b] is the byte position of block b, valid for b < validStarts_.
   std::vector<int> starts_;
   int validStarts_ = 0;
   bool modified_ = false;
   bool refuseFormats_ = false;
-  bool notAnEdit_ = false;  // a format or composition change leaves the text as it is
+  bool notAnEdit_ = false;  // a composition change leaves the text as it is
+  bool systemEdit_ = false;  // the change being reported is the system's own
+  int bulkDepth_ = 0;
+  QTextCursor bulkCursor_;
+  bool bulkBlockOpen_ = false;  // the bulk edit has changed the document: its edit block is open
+  bool bulkCursorSet_ = false;  // the bulk edit moved the cursor or changed its format
+  bool scrollBarShownAhead_ = false;
   QTextCharFormat defaultFormat_;  // empty: the widget's font
 };
 
