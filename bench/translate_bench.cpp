@@ -75,6 +75,20 @@ void BM_RebuildAndTranslate(benchmark::State& bench) {
 }
 BENCHMARK(BM_RebuildAndTranslate);
 
+// Translates the lines for every iteration; the text must end on the word limit (code 5).
+void TranslateUntilTheWordLimit(benchmark::State& bench, const std::vector<std::string>& lines) {
+  vornik::LineTable table;
+  Fill(table, lines);
+  vornik::TranslatorState state{&table};
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(vornik::TranslateProgram(state));
+  }
+  vornik::TranslateProgram(state);
+  if (state.errorCode != vornik::kErrorProgramTooLong) {
+    bench.SkipWithError("the text did not end on the word limit");
+  }
+}
+
 // N label lines, every name a new one: pass 1 registers them all, pass 2 finds
 // no instruction, and the text translates.
 void BM_TranslateLabelLines(benchmark::State& bench) {
@@ -114,16 +128,7 @@ void BM_TranslateMixedLines(benchmark::State& bench) {
       if (lines.size() < count) lines.push_back(std::move(line));
     }
   }
-  vornik::LineTable table;
-  Fill(table, lines);
-  vornik::TranslatorState state{&table};
-  for (auto _ : bench) {
-    benchmark::DoNotOptimize(vornik::TranslateProgram(state));
-  }
-  vornik::TranslateProgram(state);
-  if (state.errorCode != vornik::kErrorProgramTooLong) {
-    bench.SkipWithError("the text did not end on the word limit");
-  }
+  TranslateUntilTheWordLimit(bench, lines);
   bench.SetItemsProcessed(bench.iterations() * static_cast<int64_t>(count));
 }
 BENCHMARK(BM_TranslateMixedLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -141,16 +146,7 @@ void BM_TranslateBreaksAmongLoops(benchmark::State& bench) {
     lines.push_back("loop 1");
     lines.push_back("lend");
   }
-  vornik::LineTable table;
-  Fill(table, lines);
-  vornik::TranslatorState state{&table};
-  for (auto _ : bench) {
-    benchmark::DoNotOptimize(vornik::TranslateProgram(state));
-  }
-  vornik::TranslateProgram(state);
-  if (state.errorCode != vornik::kErrorProgramTooLong) {
-    bench.SkipWithError("the text did not end on the word limit");
-  }
+  TranslateUntilTheWordLimit(bench, lines);
 }
 BENCHMARK(BM_TranslateBreaksAmongLoops)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

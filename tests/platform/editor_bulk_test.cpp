@@ -17,32 +17,20 @@
 #include <string>
 
 #include "platform/cp932.h"
+#include "platform/editor_fixture.h"
 #include "platform/internal/window_registry.h"
 
 namespace vornik::platform {
 namespace {
 
 CharFormat Bold() {
-  CharFormat format;
-  format.faceName = "ＭＳ ゴシック";
+  CharFormat format = testing::Plain();
   format.bold = true;
   return format;
 }
 
-class EditorBulkTest : public ::testing::Test {
+class EditorBulkTest : public testing::EditorFixture {
  protected:
-  void SetUp() override {
-    dialog_ = std::make_unique<QWidget>();
-    dialogHandle_ = internal::RegisterWindow(dialog_.get(), WindowHandle::None, 0, internal::WindowKind::Dialog);
-    editor_ = CreateEditor(dialogHandle_, 1, 10, 40, 400, 400);
-    widget_ = internal::WidgetAs<QPlainTextEdit>(editor_);
-    ASSERT_NE(widget_, nullptr);
-  }
-  void TearDown() override {
-    internal::UnregisterWindow(dialogHandle_);
-    dialog_.reset();
-  }
-
   void SetText(const std::string& cp932) {
     EditorSetText(editor_, cp932);
     EditorSetModify(editor_, false);
@@ -52,11 +40,6 @@ class EditorBulkTest : public ::testing::Test {
     EditorGetSel(editor_, selection.first, selection.second);
     return selection;
   }
-
-  std::unique_ptr<QWidget> dialog_;
-  WindowHandle dialogHandle_ = WindowHandle::None;
-  WindowHandle editor_ = WindowHandle::None;
-  QPlainTextEdit* widget_ = nullptr;
 };
 
 // Inside the scope the operations see their own selection while the widget's cursor stays put
@@ -178,7 +161,7 @@ TEST_F(EditorBulkTest, HoldsComparesOnlyWholeCharactersAtTheirPlace) {
       {-1, "", false},                    {3, "\xA2\n", false},       {4, "\nseta", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EditorHolds(editor_, c.start, c.bytes), c.held) << c.start << " " << testing::PrintToString(c.bytes);
+    EXPECT_EQ(EditorHolds(editor_, c.start, c.bytes), c.held) << c.start << " " << ::testing::PrintToString(c.bytes);
   }
 }
 
