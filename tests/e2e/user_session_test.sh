@@ -69,18 +69,32 @@ start_program "$session"
 sleep 0.5
 shot 01-started
 
+# Characters outside the keyboard map are typed through a key that xdotool remaps for each
+# of them; on a busy machine the toolkit may meet the key before the new mapping and type
+# nothing for it. What was typed is saved and compared, and typed again if a key was lost.
+type_program() {
+  focus "$dialog"
+  xdotool mousemove --window "$dialog" 200 240 click 1
+  sleep 0.3
+  xdotool key ctrl+a Delete
+  xdotool type --delay 80 "${program_lines[0]}"
+  for line in "${program_lines[@]:1}"; do
+    xdotool key Return
+    xdotool type "$line"
+  done
+  sleep 0.3
+}
+
 log "typing the program"
-focus "$dialog"
-xdotool mousemove --window "$dialog" 200 240 click 1
-sleep 0.3
-# Characters outside the keyboard map are typed through a remapped key; a slower pace
-# gives Qt the time to see each new mapping.
-xdotool type --delay 80 "${program_lines[0]}"
-for line in "${program_lines[@]:1}"; do
-  xdotool key Return
-  xdotool type "$line"
+for attempt in 1 2 3; do
+  type_program
+  click_control "${SAVE[@]}"
+  answer_file_dialog 保存 "$session/typed-$attempt.txt" "02-typed-save-dialog-$attempt"
+  expect_title "Lumetta (typed-$attempt.txt)"
+  cmp -s "$expected_file" "$session/typed-$attempt.txt" && break
+  log "a typed key was lost (attempt $attempt): typing again"
 done
-sleep 0.3
+expect_file "$session/typed-$attempt.txt"
 shot 02-typed
 
 log "変換"
