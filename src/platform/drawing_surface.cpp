@@ -8,12 +8,10 @@
 #include "platform/drawing_surface.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QImage>
 #include <QObject>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -84,10 +82,8 @@ Surface& TheSurface() {
   return surface;
 }
 
-double ScreenPeriod(const QWidget* widget) { return internal::RefreshPeriodSeconds(widget); }
-
 double CurrentPeriod(const Surface& s) {
-  return s.testPeriod > 0 ? s.testPeriod : ScreenPeriod(s.widget);
+  return s.testPeriod > 0 ? s.testPeriod : internal::RefreshPeriodSeconds(s.widget);
 }
 
 // The control still exists and is still the window it was (a destroyed control's widget
@@ -187,7 +183,7 @@ void TryRealRetrace(Surface& s) {
   }
   s.retraceTried = true;
   QPointer<QWidget> screenOf(s.widget);
-  s.presenter = internal::GlPresenter::TryCreate(s.widget, [screenOf] { return ScreenPeriod(screenOf); });
+  s.presenter = internal::GlPresenter::TryCreate(s.widget, [screenOf] { return internal::RefreshPeriodSeconds(screenOf); });
   if (s.presenter != nullptr) {
     s.presenter->Settle(kGlExposeWaitMs);  // runs the toolkit's events: the control may go
   }
