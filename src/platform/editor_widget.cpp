@@ -69,12 +69,34 @@ QString DecodeForEditor(std::string_view cp932) {
   return text;
 }
 
-// Keys whose text is control characters only are commands (Return, Backspace, Delete,
-// Ctrl+Z and the like) or Tab: the text edit acts on the key itself and inserts no such
-// text but the tab, so they pass as they are.
-bool IsCommandText(const QString& text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](QChar unit) { return unit.unicode() < 0x20 || unit.unicode() == 0x7F; });
+bool IsControl(QChar unit) { return unit.unicode() < 0x20 || unit.unicode() == 0x7F; }
+bool IsLineBreak(QChar unit) { return unit == u'\n' || unit == u'\r'; }
+
+// A key that the text edit acts on as a key, not as text: one without text (the arrows,
+// Home, Shift+Insert...), or one whose text is the single control character that the
+// keyboard gives a key that is no character (Return, Tab, Backspace, Delete, Escape) or a
+// key pressed with Ctrl (Ctrl+Z, Ctrl+C, Ctrl+A...). The text edit types none of these but
+// the tab. Any other text is typed text, whatever the key: more than one character, or a
+// control character that a character key gives (the X keyboard's Linefeed gives LF).
+bool IsKey(const QKeyEvent& event) {
+  const QString text = event.text();
+  if (text.isEmpty()) return true;
+  if (text.size() != 1 || !IsControl(text[0])) return false;
+  const bool characterKey = event.key() < Qt::Key_Escape || event.key() == Qt::Key_unknown;
+  return !characterKey || event.modifiers().testFlag(Qt::ControlModifier);
+}
+
+// Whether the text edit types the text as it stands. It looks at the first character only
+// and takes the text whole when that one is printable or a tab; of what the input filter
+// lets through, that leaves out the line breaks and DEL.
+bool TypedAsItStands(const QString& text) { return !IsLineBreak(text[0]) && text[0] != QChar(0x7F); }
+
+int leftOutBeeps = 0;  // counted for the tests, which run without a bell
+
+void BeepIfLeftOut(const EditorInput& input) {
+  if (!input.leftOut) return;
+  ++leftOutBeeps;
+  QApplication::beep();
 }
 
 }  // namespace
@@ -364,30 +386,35 @@ void EditorWidget::keyPressEvent(QKeyEvent* event) {
     event->setAccepted(lineBreak.isAccepted());
     return;
   }
-  if (IsCommandText(event->text())) {
+  if (IsKey(*event)) {
     QPlainTextEdit::keyPressEvent(event);
     return;
   }
+  // Typed text: every character of it passes the input filter.
   const EditorInput input = FilterEditorInput(event->text());
-  if (input.leftOut) QApplication::beep();
-  if (input.text.isEmpty()) {
-    event->accept();
+  BeepIfLeftOut(input);
+  if (input.text == event->text() && TypedAsItStands(input.text)) {
+    QPlainTextEdit::keyPressEvent(event);  // typing as the text edit has it, nothing changed
     return;
   }
-  if (input.text == event->text()) {
-    QPlainTextEdit::keyPressEvent(event);
-    return;
-  }
-  QKeyEvent entered(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                    event->nativeVirtualKey(), event->nativeModifiers(), input.text, event->isAutoRepeat(),
-                    event->count(), event->device());
-  QPlainTextEdit::keyPressEvent(&entered);
-  event->setAccepted(entered.isAccepted());
+  event->accept();
+  if (!input.text.isEmpty()) EnterText(input.text, overwriteMode());
+}
+
+void EditorWidget::EnterText(const QString& text, bool overwrite) {
+  // As the text edit types: in overwrite mode the character under the caret makes room,
+  // except for a line break, which Return inserts without overwriting. The user's insertion
+  // stays undoable, in the insertion format.
+  QTextCursor cursor = textCursor();
+  if (overwrite && !cursor.hasSelection() && !cursor.atBlockEnd() && !IsLineBreak(text[0])) cursor.deleteChar();
+  cursor.insertText(text);
+  setTextCursor(cursor);
+  ensureCursorVisible();
 }
 
 void EditorWidget::inputMethodEvent(QInputMethodEvent* event) {
   const EditorInput input = FilterEditorInput(event->commitString());
-  if (input.leftOut) QApplication::beep();
+  BeepIfLeftOut(input);
   QInputMethodEvent entered(event->preeditString(), event->attributes());
   entered.setCommitString(input.text, event->replacementStart(), event->replacementLength());
   const bool edits = !input.text.isEmpty() || event->replacementLength() > 0;
@@ -407,13 +434,10 @@ bool EditorWidget::canInsertFromMimeData(const QMimeData* source) const {
 void EditorWidget::insertFromMimeData(const QMimeData* source) {
   if (source == nullptr || !source->hasText()) return;
   const EditorInput input = FilterEditorInput(source->text());
-  if (input.leftOut) QApplication::beep();
-  if (input.text.isEmpty()) return;
-  // Plain text only, in the insertion format; the user's paste stays undoable.
-  QTextCursor cursor = textCursor();
-  cursor.insertText(input.text);
-  setTextCursor(cursor);
-  ensureCursorVisible();
+  BeepIfLeftOut(input);
+  if (!input.text.isEmpty()) EnterText(input.text, false);  // plain text only; a paste overwrites nothing
 }
+
+int LeftOutBeepCount() { return leftOutBeeps; }
 
 }  // namespace vornik::platform::internal

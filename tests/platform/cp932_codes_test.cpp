@@ -23,6 +23,12 @@ TEST(Cp932Codes, WrittenBytesAreTheReadBytesButForCharactersWithSeveralCodes) {
       {"∵: the JIS code before NEC row 13", "\x87\x9A", "\x81\xE6"},
       {"∵ in its IBM code", "\xFA\x5B", "\x81\xE6"},
       {"a character with one code", "\x82\xA0", "\x82\xA0"},
+      // The codes that the editor's counterparts of the em dash, the overline and the broken
+      // bar are saved in.
+      {"― (the em dash's counterpart)", "\x81\x5C", "\x81\x5C"},
+      {"￣ (the overline's counterpart)", "\x81\x50", "\x81\x50"},
+      {"￤ (the broken bar's counterpart) in its IBM code", "\xFA\x55", "\xFA\x55"},
+      {"￤: the IBM code is preferred to the NEC-selected one", "\xEE\xFA", "\xFA\x55"},
       // 0xEE 0xED is no pair: 0xEE is kept alone. 0xFA 0x77 behind it would read as ￤ and
       // 'w', so 倞 keeps the code that does not pair.
       {"倞 behind a kept 0xEE", "\xEE\xED\x5B", "\xEE\xED\x5B"},

@@ -1,7 +1,8 @@
 // Platform-internal: the program editor's widget. Paragraphs of formatted characters
 // whose positions are counted in CP932 bytes (a double-byte character two, a line break
-// one); what the user types or pastes passes the editor's input filter. Built on the plain
-// text edit, which formats characters as well but lays out only the lines that change:
+// one); every character that the user types, commits or pastes passes the editor's input
+// filter, while the keys that are commands act as in the text edit. Built on the plain text
+// edit, which formats characters as well but lays out only the lines that change:
 // the rich text edit lays out the whole document again at every change, which makes a
 // translation (a re-insertion per line) quadratic in the program's length.
 #pragma once
@@ -69,6 +70,9 @@ class EditorWidget : public QPlainTextEdit {
  private:
   // The user's edits: they set the modified flag and move the starts of the blocks behind.
   void OnContentsChange(int position, int removed, int added);
+  // Inserts the user's filtered text at the caret, as typed text or, without overwriting, as
+  // a paste.
+  void EnterText(const QString& text, bool overwrite);
   // Makes the format the one that text without a format of its own shows in, also text
   // typed once all text has been removed.
   void SetDefaultFormat(const QTextCharFormat& format);
@@ -102,5 +106,9 @@ class EditorWidget : public QPlainTextEdit {
   bool scrollBarShownAhead_ = false;
   QTextCharFormat defaultFormat_;  // empty: the widget's font
 };
+
+// How often the editors have beeped for input that they left out (the offscreen platform,
+// which tests run on, has no bell to hear).
+int LeftOutBeepCount();
 
 }  // namespace vornik::platform::internal
