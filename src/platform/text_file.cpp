@@ -8,14 +8,18 @@
 
 #include <cerrno>
 #include <climits>
+#include <type_traits>
 #include <random>
+
+#include "platform/internal/extended_attributes.h"
 
 namespace vornik::platform {
 namespace {
 
 constexpr int kCtrlZ = 0x1A;
-// Bytes gathered before they go to the file.
+// Bytes gathered before they go to a device or a FIFO, and bytes asked of each read.
 constexpr size_t kWriteBufferSize = 64 * 1024;
+constexpr size_t kReadBufferSize = 64 * 1024;
 // Longest file name that a Linux file system takes, in bytes.
 constexpr size_t kNameMax = 255;
 // Links followed before a chain of symbolic links counts as a loop, as the kernel counts.
@@ -23,17 +27,16 @@ constexpr int kLinkLimit = 40;
 
 std::optional<size_t> writeLimitForTesting;
 
-// Opens without waiting: a FIFO with no peer would block the open for good. Once the
-// descriptor is there, reads and writes wait again as usual.
-int OpenWithoutBlocking(const std::string& path, int flags, mode_t mode = 0666) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
-  if (fd < 0) return -1;
+// Opens without waiting: a FIFO with no peer would block the open for good. The descriptor
+// stays non-blocking.
+int OpenWithoutWaiting(const std::string& path, int flags, mode_t mode = 0666) {
+  return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+}
+
+// Lets writes to the descriptor wait again as usual.
+bool ClearNonBlocking(int fd) {
   const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  return status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
 }
 
 // The path up to and including its last slash (empty when it has none): the folder part.
@@ -62,7 +65,10 @@ std::string FollowLinks(std::string path) {
 int CreateTemporaryBeside(const std::string& target, mode_t mode, std::string& name) {
   const std::string prefix = FolderPrefix(target);
   const std::string base = target.substr(prefix.size());
-  if (base.empty()) return -1;
+  if (base.empty()) {
+    errno = EINVAL;
+    return -1;
+  }
   constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   constexpr size_t kRandomLength = 6;
   // A dot, the name, a dot and the random letters: the name is shortened to fit.
@@ -125,6 +131,30 @@ bool WriteAll(int fd, std::string_view bytes, std::optional<size_t>& room) {
   return !full;
 }
 
+// Reserves the room of `size` bytes for the file without changing its length, so that a full
+// disk shows before a byte of it changes. A file system that cannot reserve is no failure:
+// the writing goes on as it would without. (posix_fallocate is no choice: where the file
+// system cannot reserve, it writes zeros into the file.)
+bool ReserveRoom(int fd, size_t size) {
+  if (size == 0) return true;
+  while (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EOPNOTSUPP || errno == ENOSYS;
+  }
+  return true;
+}
+
+// Whether a file could not be made in the folder because of what the folder is (no permission
+// to write in it, a read-only or immutable folder, or a name too long for it) rather than for
+// a lack of room or any other failure.
+bool FolderRulesOutNewFiles(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
+}
+
+// Whether a rename onto the target cannot be made because of where the target is: a file
+// mounted onto its path, or one on another file system than its folder's entry.
+bool PlaceRulesOutRename(int error) { return error == EBUSY || error == EXDEV; }
+
 }  // namespace
 
 void SetTextFileWriteLimitForTesting(std::optional<size_t> bytes) { writeLimitForTesting = bytes; }
@@ -133,20 +163,19 @@ TextFileReader::~TextFileReader() { Close(); }
 
 bool TextFileReader::Open(const std::string& path) {
   Close();
-  const int fd = OpenWithoutBlocking(path, O_RDONLY);
+  // The descriptor stays non-blocking: a regular file whose reads would wait (a kernel's
+  // trace pipe, say) fails the reading instead of stalling it for good.
+  const int fd = OpenWithoutWaiting(path, O_RDONLY);
   if (fd < 0) return false;
   // Only a regular file has an end: a folder reads nothing, a FIFO waits for a writer, a
-  // device such as /dev/zero never ends.
+  // device such as /dev/zero never ends. A file larger than any program is not read at all.
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
+      static_cast<std::make_unsigned_t<off_t>>(status.st_size) > kSizeLimit) {
     ::close(fd);
     return false;
   }
-  file_ = ::fdopen(fd, "rb");
-  if (file_ == nullptr) {
-    ::close(fd);
-    return false;
-  }
+  fd_ = fd;
   return true;
 }
 
@@ -156,16 +185,33 @@ int TextFileReader::NextByte() {
     pushedBack_ = -1;
     return byte;
   }
-  return std::getc(file_);
+  if (next_ == buffer_.size()) {
+    if (fd_ < 0 || failed_) return -1;
+    buffer_.resize(kReadBufferSize);
+    next_ = 0;
+    ssize_t got;
+    do {
+      got = ::read(fd_, buffer_.data(), buffer_.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      // A read that fails or would wait (EAGAIN): the text read so far is not the file's.
+      failed_ = true;
+    } else {
+      bytesRead_ += static_cast<size_t>(got);
+      failed_ = bytesRead_ > kSizeLimit;
+    }
+    buffer_.resize(failed_ ? 0 : static_cast<size_t>(got));
+    if (buffer_.empty()) return -1;
+  }
+  return static_cast<unsigned char>(buffer_[next_++]);
 }
 
 std::string TextFileReader::ReadPiece(size_t limit) {
   std::string piece;
-  if (file_ == nullptr) return piece;
   while (!ended_ && piece.size() < limit) {
     int byte = NextByte();
-    if (byte == EOF || byte == kCtrlZ) {
-      // End of input and read errors alike end the reading for good.
+    if (byte < 0 || byte == kCtrlZ) {
+      // The end of the input and a failed read alike end the reading for good.
       ended_ = true;
       break;
     }
@@ -175,113 +221,168 @@ std::string TextFileReader::ReadPiece(size_t limit) {
       const int next = NextByte();
       if (next == '\n') {
         byte = '\n';
-      } else if (next != EOF) {
+      } else if (next >= 0) {
         pushedBack_ = next;
       }
     }
     piece += static_cast<char>(byte);
     if (byte == '\n') break;
   }
+  if (failed_) piece.clear();
   return piece;
 }
 
 void TextFileReader::Close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  buffer_.clear();
+  next_ = 0;
+  bytesRead_ = 0;
   ended_ = false;
+  failed_ = false;
   pushedBack_ = -1;
 }
 
 TextFileWriter::~TextFileWriter() { Abandon(); }
 
+void TextFileWriter::DropTemporary() {
+  if (temporary_ >= 0) ::close(temporary_);
+  temporary_ = -1;
+  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  temporaryPath_.clear();
+}
+
 void TextFileWriter::Abandon() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  DropTemporary();
+  if (target_ >= 0) ::close(target_);
+  target_ = -1;
+  if (madeTarget_) ::unlink(targetPath_.c_str());
+  madeTarget_ = false;
+  streaming_ = false;
   buffer_.clear();
+}
+
+TextFileWriter::Outcome TextFileWriter::MakeTemporary(mode_t mode) {
+  temporary_ = CreateTemporaryBeside(targetPath_, mode, temporaryPath_);
+  if (temporary_ >= 0) return Outcome::kDone;
+  // No room for it (a full disk, no inode left, a quota reached) fails the save: a lack of
+  // room is no reason to put the old text at risk by writing over it.
+  return FolderRulesOutNewFiles(errno) ? Outcome::kRuledOut : Outcome::kFailed;
 }
 
 bool TextFileWriter::Open(const std::string& path) {
   Abandon();
   failed_ = false;
   room_ = writeLimitForTesting;
-  target_ = FollowLinks(path);
+  targetPath_ = FollowLinks(path);
 
-  const int old = OpenWithoutBlocking(target_, O_WRONLY);
-  if (old < 0) {
+  target_ = OpenWithoutWaiting(targetPath_, O_WRONLY);
+  if (target_ < 0) {
     // Anything but a missing file (no permission, a folder, a FIFO with no reader) is a
     // file that cannot be written.
     if (errno != ENOENT) return false;
     // A new file: made as a plain create makes it, 0666 less the umask.
-    fd_ = CreateTemporaryBeside(target_, 0666, temporary_);
-    if (fd_ < 0) fd_ = OpenWithoutBlocking(target_, O_WRONLY | O_CREAT | O_TRUNC);
-    regular_ = true;
-    return fd_ >= 0;
+    switch (MakeTemporary(0666)) {
+      case Outcome::kDone:
+        return true;
+      case Outcome::kFailed:
+        return false;
+      case Outcome::kRuledOut:
+        break;
+    }
+    target_ = OpenWithoutWaiting(targetPath_, O_WRONLY | O_CREAT | O_EXCL);
+    madeTarget_ = target_ >= 0;
+    return madeTarget_;
   }
   struct stat status {};
-  if (::fstat(old, &status) != 0) {
-    ::close(old);
+  if (::fstat(target_, &status) != 0) {
+    Abandon();
     return false;
   }
-  regular_ = S_ISREG(status.st_mode);
-  // A second hard link would keep the old text under its other name, and a device or a
-  // FIFO is not to be replaced by a file: those are written in place.
-  if (regular_ && status.st_nlink == 1) {
-    const int temporary = CreateTemporaryBeside(target_, status.st_mode & 0777, temporary_);
-    if (temporary >= 0 && TakeOwnerAndMode(temporary, status)) {
-      ::close(old);
-      fd_ = temporary;
+  if (!S_ISREG(status.st_mode)) {
+    // A device or a FIFO is no file to replace: it is written as it is.
+    streaming_ = true;
+    if (!ClearNonBlocking(target_)) Abandon();
+    return target_ >= 0;
+  }
+  // A second hard link would keep the old text under its other name: such a file is
+  // written in place.
+  if (status.st_nlink > 1) return true;
+  switch (MakeTemporary(status.st_mode & 0777)) {
+    case Outcome::kDone:
+      if (!TakeOwnerAndMode(temporary_, status)) DropTemporary();
       return true;
-    }
-    if (temporary >= 0) ::close(temporary);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    temporary_.clear();
+    case Outcome::kFailed:
+      Abandon();
+      return false;
+    case Outcome::kRuledOut:
+      return true;
   }
-  if (regular_ && ::ftruncate(old, 0) != 0) {
-    ::close(old);
-    return false;
-  }
-  fd_ = old;
   return true;
 }
 
 bool TextFileWriter::Flush() {
-  if (!failed_ && !WriteAll(fd_, buffer_, room_)) failed_ = true;
+  if (!failed_ && !WriteAll(target_, buffer_, room_)) failed_ = true;
   buffer_.clear();
   return !failed_;
 }
 
 bool TextFileWriter::Write(std::string_view text) {
-  if (fd_ < 0) failed_ = true;
+  if (target_ < 0 && temporary_ < 0) failed_ = true;
   size_t start = 0;
   while (!failed_ && start < text.size()) {
     const size_t lineFeed = text.find('\n', start);
     const size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
     buffer_.append(text.data() + start, end - start);
     if (lineFeed != std::string_view::npos) buffer_ += "\r\n";
-    if (buffer_.size() >= kWriteBufferSize) Flush();
+    if (streaming_ && buffer_.size() >= kWriteBufferSize) Flush();
     start = end + 1;
   }
   return !failed_;
 }
 
-bool TextFileWriter::Close() {
-  if (fd_ < 0) return false;
-  // The buffered bytes reach the disk only here, so a full disk often shows only now.
-  bool done = Flush();
-  if (done && regular_ && !SyncToDisk(fd_)) done = false;
-  if (::close(fd_) != 0) done = false;
-  fd_ = -1;
-  if (!temporary_.empty()) {
-    if (done && ::rename(temporary_.c_str(), target_.c_str()) != 0) done = false;
-    if (done) {
-      SyncFolderOf(target_);
-    } else {
-      ::unlink(temporary_.c_str());
-    }
-    temporary_.clear();
+TextFileWriter::Outcome TextFileWriter::Replace() {
+  if (!WriteAll(temporary_, buffer_, room_)) return Outcome::kFailed;
+  // The attributes go on after the bytes: a write removes a file's capabilities.
+  if (target_ >= 0 && !internal::CopyExtendedAttributes(target_, temporary_)) return Outcome::kRuledOut;
+  if (!SyncToDisk(temporary_)) return Outcome::kFailed;
+  const int closed = ::close(temporary_);
+  temporary_ = -1;
+  if (closed != 0) return Outcome::kFailed;
+  if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
+    return PlaceRulesOutRename(errno) ? Outcome::kRuledOut : Outcome::kFailed;
   }
+  temporaryPath_.clear();
+  SyncFolderOf(targetPath_);
+  return Outcome::kDone;
+}
+
+bool TextFileWriter::WriteInPlace() {
+  // The old text stays whole until its room is known to hold the new one; the file is cut
+  // only behind the new text, so a write that fails part way leaves it no shorter.
+  return target_ >= 0 && ReserveRoom(target_, buffer_.size()) && WriteAll(target_, buffer_, room_) &&
+         ::ftruncate(target_, static_cast<off_t>(buffer_.size())) == 0 && SyncToDisk(target_);
+}
+
+bool TextFileWriter::Close() {
+  if (target_ < 0 && temporary_ < 0) return false;
+  bool done = !failed_;
+  bool inPlace = temporary_ < 0;
+  if (streaming_) {
+    // The buffered bytes reach the device only here, so a full one often shows only now.
+    done = Flush();
+  } else if (done && !inPlace) {
+    const Outcome replaced = Replace();
+    inPlace = replaced == Outcome::kRuledOut;
+    if (inPlace) DropTemporary();
+    done = replaced != Outcome::kFailed;
+  }
+  if (done && inPlace && !streaming_) done = WriteInPlace();
+  // The close of a file that was written can still report a failed write.
+  if (target_ >= 0 && ::close(target_) != 0 && inPlace) done = false;
+  target_ = -1;
+  if (done) madeTarget_ = false;
+  Abandon();
   failed_ = !done;
   return done;
 }

@@ -51,8 +51,9 @@ void OnLoadCommand(WindowContext& context) {
   if (LoadProgramFile(context, *path)) {
     return;
   }
-  // The file could not be opened: the editor keeps the user's text as it stands, with its
-  // formats, its highlight and its modified flag, so an unsaved program is not lost.
+  // The file could not be opened or not be read to its end: the editor keeps the user's text
+  // as it stands, with its formats, its highlight and its modified flag, so an unsaved
+  // program is not lost.
   platform::SetWindowText(context.dialog, "Lumetta");
   platform::MessageBox(context.dialog, kLoadFailedText, kLoadFailedTitle, platform::MessageIcon::Error);
 }
@@ -71,10 +72,26 @@ void OnSaveCommand(WindowContext& context) {
 }
 
 bool LoadProgramFile(WindowContext& context, const std::string& path) {
+  // The whole file is read before the editor is touched, so that a file that cannot be read
+  // to its end (a read that fails or would wait, more bytes than the size limit) leaves the
+  // editor's text, formats, highlight and modified flag as they were.
+  //
+  // The pieces join in file order; a NUL ends the text of its piece. They go in at the caret
+  // as one insertion, decoded as one text: a double-byte character cut by the piece limit
+  // arrives whole, and the editor lays the text out once, however long its lines.
   platform::TextFileReader reader;
   if (!reader.Open(path)) {
     return false;
   }
+  std::string text;
+  for (std::string piece; !(piece = reader.ReadPiece(kPieceLimit)).empty();) {
+    text.append(piece, 0, piece.find('\0'));
+  }
+  if (reader.Failed()) {
+    return false;
+  }
+  reader.Close();
+
   // The highlighted line's text is about to go, so its format is not restored.
   context.highlightedLine = -1;
   // Clearing the editor leaves its modified flag as it was: only the insertion that refills
@@ -83,15 +100,6 @@ bool LoadProgramFile(WindowContext& context, const std::string& path) {
   platform::EditorSetText(context.editor, "");
   platform::EditorSetModify(context.editor, modified);
   ApplyCharFormat(context, CharFormatKind::Plain);
-
-  // The pieces join in file order; a NUL ends the text of its piece. They go in at the caret
-  // as one insertion, decoded as one text: a double-byte character cut by the piece limit
-  // arrives whole, and the editor lays the text out once, however long its lines.
-  std::string text;
-  for (std::string piece; !(piece = reader.ReadPiece(kPieceLimit)).empty();) {
-    text.append(piece, 0, piece.find('\0'));
-  }
-  reader.Close();
   {
     const platform::EditorBulkEdit bulk(context.editor);
     if (!text.empty()) {

@@ -1,26 +1,104 @@
 // Text-mode file streams: CR LF to LF and back, lone CR, Ctrl-Z, pieces by LF or limit,
-// what counts as a file to read, write failures, and saves that never harm the old file.
+// what counts as a file to read, reads that fail, write failures, and saves that never harm
+// the old file nor drop what it carries, also on file systems mounted for the test. The
+// permission cases run as an ordinary user.
 #include "platform/text_file.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace vornik::platform {
 namespace {
 
+using namespace std::string_literals;
+
+// The user that the permission cases run as: the one running the tests, or nobody (65534)
+// where that is root, whom no permission stops.
+constexpr uid_t kNobody = 65534;
+uid_t OrdinaryUid() { return ::geteuid() == 0 ? kNobody : ::geteuid(); }
+gid_t OrdinaryGid() { return ::geteuid() == 0 ? kNobody : ::getegid(); }
+
+// Runs the action as the ordinary user and returns its result: where the tests run as root,
+// in a child process that gives up root for good first.
+bool AsOrdinaryUser(const std::function<bool()>& action) {
+  if (::geteuid() != 0) return action();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+                         ::setresuid(kNobody, kNobody, kNobody) == 0;
+    ::_exit(!dropped ? 2 : action() ? 0 : 1);
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "the child did not become the ordinary user";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An access control list as the kernel stores it (system.posix_acl_access): the owner, the
+// group and others as the mode 0644 gives them, and the user `uid` granted reading and writing.
+std::string AclGrantingWrite(uid_t uid) {
+  struct Entry {
+    uint16_t tag;
+    uint16_t permissions;
+    uint32_t id;
+  };
+  constexpr uint32_t kVersion = 2;
+  constexpr uint32_t kNoId = ~0u;
+  const Entry entries[] = {
+      {0x01, 6, kNoId},  // the owner
+      {0x02, 6, uid},    // the named user
+      {0x04, 4, kNoId},  // the group
+      {0x10, 6, kNoId},  // the mask
+      {0x20, 4, kNoId},  // others
+  };
+  std::string value(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
+  for (const Entry& entry : entries) value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+  return value;
+}
+
+// Every extended attribute of the file, name to value.
+std::map<std::string, std::string> AttributesOf(const std::string& path) {
+  std::map<std::string, std::string> attributes;
+  std::string names(64 * 1024, '\0');
+  const ssize_t length = ::listxattr(path.c_str(), names.data(), names.size());
+  EXPECT_GE(length, 0) << path;
+  names.resize(length < 0 ? 0 : static_cast<size_t>(length));
+  for (size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
+    const std::string name = names.c_str() + start;
+    std::string value(64 * 1024, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    EXPECT_GE(size, 0) << name;
+    value.resize(size < 0 ? 0 : static_cast<size_t>(size));
+    attributes[name] = value;
+  }
+  return attributes;
+}
+
 class TextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() / ("vornik_text_file_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder_);
+    // Open to every user whatever the umask: the permission cases run as another user.
+    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   }
   void TearDown() override {
     SetTextFileWriteLimitForTesting(std::nullopt);
@@ -28,9 +106,12 @@ class TextFileTest : public ::testing::Test {
     std::filesystem::remove_all(folder_);
   }
 
+  static void Put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
   std::string PathWith(const std::string& bytes) {
     const std::string path = (folder_ / "in.txt").string();
-    std::ofstream(path, std::ios::binary) << bytes;
+    Put(path, bytes);
     return path;
   }
   std::string FileBytes(const std::string& path) {
@@ -65,7 +146,20 @@ class TextFileTest : public ::testing::Test {
       pieces.push_back(piece);
     }
     EXPECT_EQ(reader.ReadPiece(limit), "");  // the end stays the end
+    EXPECT_FALSE(reader.Failed());
     return pieces;
+  }
+  // Gives the file or folder to the user that the permission cases run as.
+  static void GiveToOrdinaryUser(const std::string& path) {
+    ASSERT_EQ(::chown(path.c_str(), OrdinaryUid(), OrdinaryGid()), 0) << path;
+  }
+  // Whether the file system under the folder keeps extended attributes of the user's own.
+  bool FolderTakesAttributes() {
+    const std::string probe = (folder_ / "probe").string();
+    std::ofstream(probe) << "";
+    const bool takes = ::setxattr(probe.c_str(), "user.vornik.probe", "", 0, 0) == 0;
+    std::filesystem::remove(probe);
+    return takes;
   }
 
   std::filesystem::path folder_;
@@ -255,10 +349,11 @@ TEST_F(TextFileTest, SaveKeepsThePermissionBitsAndANewFileGetsThoseOfACreate) {
 }
 
 TEST_F(TextFileTest, ReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   const std::string path = PathWith("old\r\n");
+  GiveToOrdinaryUser(folder_);
+  GiveToOrdinaryUser(path);
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  EXPECT_FALSE(Save(path, "new\n"));
+  EXPECT_FALSE(AsOrdinaryUser([&] { return Save(path, "new\n"); }));
   EXPECT_EQ(FileBytes(path), "old\r\n");
   EXPECT_EQ(Entries(folder_), std::vector<std::string>{"in.txt"});
 }
@@ -289,14 +384,322 @@ TEST_F(TextFileTest, FileWithTwoHardLinksIsWrittenInPlace) {
 // No temporary file can be made in a folder that cannot be written: a file in it that can
 // be written is written in place.
 TEST_F(TextFileTest, FileInAFolderThatCannotBeWrittenIsWrittenInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write in any folder";
   const std::string path = PathWith(std::string(5000, 'o'));
   const ino_t inode = StatusOf(path).st_ino;
+  GiveToOrdinaryUser(folder_);
+  GiveToOrdinaryUser(path);
   ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
-  ASSERT_TRUE(Save(path, "in place\n"));
+  ASSERT_TRUE(AsOrdinaryUser([&] { return Save(path, "in place\n"); }));
   EXPECT_EQ(FileBytes(path), "in place\r\n");
   EXPECT_EQ(StatusOf(path).st_ino, inode);
   EXPECT_EQ(Entries(folder_), std::vector<std::string>{"in.txt"});
+}
+
+// A temporary file that cannot be given the old file's owner cannot replace it: a file of
+// another owner that the user may write is written in place and keeps its owner.
+TEST_F(TextFileTest, FileOfAnotherOwnerIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+  const std::string path = PathWith(std::string(5000, 'o'));
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  const ino_t inode = StatusOf(path).st_ino;
+  GiveToOrdinaryUser(folder_);
+  ASSERT_TRUE(AsOrdinaryUser([&] { return Save(path, "in place\n"); }));
+  EXPECT_EQ(FileBytes(path), "in place\r\n");
+  EXPECT_EQ(StatusOf(path).st_ino, inode);
+  EXPECT_EQ(StatusOf(path).st_uid, 0u);
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"in.txt"});
+}
+
+// The replacing file carries every extended attribute of the old one: the access control
+// list that grants a collaborator writing, security labels and the user's own attributes.
+// They go on after the text, since a write removes a file's capabilities.
+TEST_F(TextFileTest, SaveKeepsEveryExtendedAttribute) {
+  const std::string path = PathWith("old\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  std::map<std::string, std::string> attributes = {
+      {"user.vornik.note", "a note"},
+      {"user.vornik.bytes", "\0\x01\xFF\0"s},
+      {"user.vornik.empty", ""},
+      {"system.posix_acl_access", AclGrantingWrite(kNobody)},
+  };
+  if (::geteuid() == 0) {
+    attributes["trusted.vornik"] = "for root's eyes";
+    attributes["security.vornik"] = "a label";
+    // Capabilities of revision 2, none granted: a magic word and two pairs of masks.
+    attributes["security.capability"] = "\0\0\0\x02"s + std::string(16, '\0');
+  }
+  for (const auto& [name, value] : attributes) {
+    if (::setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) != 0) {
+      if (errno == ENOTSUP) GTEST_SKIP() << "the file system takes no " << name;
+      FAIL() << name << ": " << std::strerror(errno);
+    }
+  }
+  const std::map<std::string, std::string> before = AttributesOf(path);
+  ASSERT_EQ(before.size(), attributes.size());
+  const ino_t inode = StatusOf(path).st_ino;
+  const mode_t mode = StatusOf(path).st_mode & 07777;  // the list's mask shows in the group bits
+
+  ASSERT_TRUE(Save(path, "new\n"));
+  EXPECT_EQ(FileBytes(path), "new\r\n");
+  EXPECT_NE(StatusOf(path).st_ino, inode);  // replaced, not written in place
+  EXPECT_EQ(AttributesOf(path), before);
+  EXPECT_EQ(StatusOf(path).st_mode & 07777, mode);
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"in.txt"});
+
+  // The collaborator still may write the file, and save it: in place, as the folder is not
+  // theirs.
+  if (::geteuid() != 0) return;
+  ASSERT_TRUE(AsOrdinaryUser([&] { return Save(path, "by the collaborator\n"); }));
+  EXPECT_EQ(FileBytes(path), "by the collaborator\r\n");
+  EXPECT_EQ(AttributesOf(path).at("system.posix_acl_access"), before.at("system.posix_acl_access"));
+}
+
+// An attribute that cannot go onto a temporary file (here one that the user may not read, on
+// a file that they may write but not read) has the file written in place, where it stays.
+TEST_F(TextFileTest, AttributeThatCannotBeCopiedHasTheFileWrittenInPlace) {
+  if (!FolderTakesAttributes()) GTEST_SKIP() << "the file system takes no attributes of the user's own";
+  const std::string path = PathWith(std::string(5000, 'o'));
+  ASSERT_EQ(::setxattr(path.c_str(), "user.vornik.note", "kept", 4, 0), 0);
+  const ino_t inode = StatusOf(path).st_ino;
+  GiveToOrdinaryUser(folder_);
+  GiveToOrdinaryUser(path);
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  ASSERT_TRUE(AsOrdinaryUser([&] { return Save(path, "in place\n"); }));
+  EXPECT_EQ(StatusOf(path).st_ino, inode);
+  EXPECT_EQ(StatusOf(path).st_mode & 07777, 0200u);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);  // so that the test may read it
+  EXPECT_EQ(FileBytes(path), "in place\r\n");
+  EXPECT_EQ(AttributesOf(path), (std::map<std::string, std::string>{{"user.vornik.note", "kept"}}));
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"in.txt"});
+}
+
+// A write in place cuts the file only behind the new text: one that fails part way leaves the
+// rest of the old text rather than a shortened file.
+TEST_F(TextFileTest, WriteInPlaceThatFailsPartWayLeavesTheRestOfTheOldText) {
+  const std::string path = PathWith(std::string(5000, 'o'));
+  std::filesystem::create_hard_link(path, folder_ / "other.txt");
+  SetTextFileWriteLimitForTesting(100);
+  EXPECT_FALSE(Save(path, std::string(8000, 'n')));
+  EXPECT_EQ(FileBytes(path), std::string(100, 'n') + std::string(4900, 'o'));
+  SetTextFileWriteLimitForTesting(std::nullopt);
+  ASSERT_TRUE(Save(path, "short\n"));  // and a shorter text is cut to its length
+  EXPECT_EQ(FileBytes(path), "short\r\n");
+}
+
+// A file larger than any program is refused before a byte of it is read, however it was
+// made; one of the limit's size reads whole.
+TEST_F(TextFileTest, ReaderRefusesFilesLargerThanTheLimit) {
+  struct Case {
+    off_t size;
+    bool opens;
+  };
+  constexpr off_t kLimit = TextFileReader::kSizeLimit;
+  const Case cases[] = {{kLimit, true}, {kLimit + 1, false}, {off_t{4} << 30, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string path = PathWith("");
+    ASSERT_EQ(::truncate(path.c_str(), c.size), 0);  // a sparse file: zeros
+    TextFileReader reader;
+    ASSERT_EQ(reader.Open(path), c.opens);
+    size_t bytes = 0;
+    for (std::string piece; !(piece = reader.ReadPiece(1023)).empty();) bytes += piece.size();
+    EXPECT_EQ(bytes, c.opens ? static_cast<size_t>(c.size) : 0u);
+    EXPECT_FALSE(reader.Failed());
+  }
+}
+
+// The reading tells its end from a failure: a file that grows past the limit after the open,
+// a read error, and a special file that reports no size and never ends all fail it, and no
+// piece comes after the failure. A file that grows within the limit reads to its new end.
+TEST_F(TextFileTest, ReadingFailsWhereTheReadsBringNoEnd) {
+  struct Case {
+    const char* what;
+    std::string path;
+    off_t grownTo;  // the size the file has once opened; 0 for as it is
+    bool fails;
+  };
+  const std::string grown = PathWith("seta 1\r\n");
+  const Case cases[] = {
+      {"grows past the limit", grown, static_cast<off_t>(TextFileReader::kSizeLimit) + 4096, true},
+      {"grows within the limit", grown, 1 << 20, false},
+      {"a read error", "/proc/self/mem", 0, true},  // nothing is mapped at address 0
+      {"no size and no end", "/proc/self/pagemap", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.grownTo != 0) std::ofstream(c.path, std::ios::binary) << "seta 1\r\n";
+    TextFileReader reader;
+    ASSERT_TRUE(reader.Open(c.path));
+    if (c.grownTo != 0) {
+      ASSERT_EQ(::truncate(c.path.c_str(), c.grownTo), 0);
+    }
+    size_t bytes = 0;
+    for (std::string piece; !(piece = reader.ReadPiece(1023)).empty();) bytes += piece.size();
+    EXPECT_EQ(reader.Failed(), c.fails);
+    EXPECT_EQ(reader.ReadPiece(1023), "");
+    EXPECT_LE(bytes, TextFileReader::kSizeLimit);
+    if (!c.fails) {
+      EXPECT_EQ(bytes, static_cast<size_t>(c.grownTo) - 1);  // CR LF read as LF
+    }
+  }
+}
+
+// Saves and loads on file systems mounted for the test (root only, skipped elsewhere): a disk
+// with no room, a file mounted onto its path, a read-only folder, and a kernel file whose
+// reads would wait. Every mount is undone when the test ends, also when it fails.
+class TextFileMountTest : public TextFileTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may mount";
+    TextFileTest::SetUp();
+  }
+  void TearDown() override {
+    // Lazily, so that a descriptor left open by a failed check keeps nothing mounted.
+    for (auto point = mounted_.rbegin(); point != mounted_.rend(); ++point) ::umount2(point->c_str(), MNT_DETACH);
+    if (!folder_.empty()) TextFileTest::TearDown();
+  }
+
+  // Mounts onto the path below the test's folder (made as a folder, or as a file where the
+  // source is one) and returns the path; empty where the mount failed, and then the test is
+  // skipped where this machine lets no one mount or lacks the file system.
+  std::string Mount(const std::string& source, const std::string& relative, const char* type, unsigned long flags,
+                    const char* options = nullptr) {
+    const std::filesystem::path point = folder_ / relative;
+    if (std::filesystem::is_regular_file(source)) {
+      Put(point, "");
+    } else {
+      std::filesystem::create_directories(point);
+    }
+    if (::mount(source.c_str(), point.c_str(), type, flags, options) != 0) {
+      const int error = errno;
+      const std::string what = source + " on " + point.string() + ": " + std::strerror(error);
+      if (error == EPERM || error == EACCES || error == ENODEV) {
+        [&] { GTEST_SKIP() << "cannot mount " << what; }();
+      } else {
+        ADD_FAILURE() << "cannot mount " << what;
+      }
+      return {};
+    }
+    mounted_.push_back(point.string());
+    return point.string();
+  }
+  std::string MountTmpfs(const std::string& relative, const char* options) {
+    return Mount("tmpfs", relative, "tmpfs", 0, options);
+  }
+  static ino_t InodeOf(const std::string& path) { return StatusOf(path).st_ino; }
+  // Fills the file system under the folder until it has no block left.
+  static void Fill(const std::string& folder) {
+    const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  }
+
+  std::vector<std::string> mounted_;
+};
+
+// No room for the temporary file, whether no inode is left for it or its blocks run out,
+// fails the save and leaves the old file as it was: the lack of room is no reason to write
+// the old file in place.
+TEST_F(TextFileMountTest, NoRoomForTheTemporaryFileFailsTheSave) {
+  struct Case {
+    const char* what;
+    const char* options;
+    size_t newSize;
+  };
+  const Case cases[] = {
+      {"no inode for it", "size=64k,nr_inodes=2", 100000},
+      {"no inode for it, a text that would fit", "size=64k,nr_inodes=2", 200},
+      {"no block for all of it", "size=64k", 100000},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string disk = MountTmpfs("disk" + std::to_string(index++), c.options);
+    if (disk.empty()) return;
+    const std::string path = disk + "/prog.txt";
+    const std::string old(10000, 'o');
+    Put(path, old);
+    EXPECT_FALSE(Save(path, std::string(c.newSize, 'n')));
+    EXPECT_EQ(FileBytes(path), old);
+    EXPECT_EQ(Entries(disk), std::vector<std::string>{"prog.txt"});
+  }
+}
+
+// A file written in place reserves the room of the new text first: on a full disk, a text
+// that needs more blocks fails before a byte of the old one changes, and one that fits in
+// the blocks the file has is written.
+TEST_F(TextFileMountTest, WriteInPlaceOnAFullDiskFailsBeforeAByteChanges) {
+  const std::string disk = MountTmpfs("disk", "size=64k");
+  if (disk.empty()) return;
+  const std::string path = disk + "/prog.txt";
+  const std::string other = disk + "/other.txt";  // a second hard link: written in place
+  const std::string old(10000, 'o');
+  Put(path, old);
+  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+  Fill(disk);
+
+  EXPECT_FALSE(Save(path, std::string(30000, 'n')));
+  EXPECT_EQ(FileBytes(path), old);
+  EXPECT_EQ(FileBytes(other), old);
+
+  ASSERT_TRUE(Save(path, std::string(6000, 'n')));
+  EXPECT_EQ(FileBytes(other), std::string(6000, 'n'));
+  EXPECT_EQ(InodeOf(path), InodeOf(other));
+}
+
+// A file mounted onto its path (as containers mount single files) cannot be replaced by a
+// rename: it is written in place, from a file system of its own or from the folder's own,
+// and no temporary file is left beside it.
+TEST_F(TextFileMountTest, FileMountedOntoItsPathIsWrittenInPlace) {
+  const std::string disk = MountTmpfs("disk", "size=1m");
+  if (disk.empty()) return;
+  std::filesystem::create_directories(folder_ / "home");
+  const std::string sources[] = {disk + "/real.txt", (folder_ / "home" / "real.txt").string()};
+  int index = 0;
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    Put(source, std::string(3000, 'o'));
+    const std::string name = "bound" + std::to_string(index++) + ".txt";
+    const std::string path = Mount(source, "home/" + name, nullptr, MS_BIND);
+    if (path.empty()) return;
+    ASSERT_TRUE(Save(path, "new\n"));
+    EXPECT_EQ(FileBytes(source), "new\r\n");
+    EXPECT_EQ(InodeOf(path), InodeOf(source));
+    const std::vector<std::string> entries = Entries((folder_ / "home").string());
+    EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [](const std::string& e) { return e[0] == '.'; }));
+  }
+}
+
+// A writable file in a read-only folder (a file mounted writable into a read-only tree): no
+// temporary file can be made there, so the file is written in place.
+TEST_F(TextFileMountTest, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
+  const std::string disk = MountTmpfs("disk", "size=1m");
+  if (disk.empty()) return;
+  Put(disk + "/prog.txt", std::string(3000, 'o'));
+  const std::string view = Mount(disk, "view", nullptr, MS_BIND);
+  if (view.empty()) return;
+  ASSERT_EQ(::mount(nullptr, view.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+  const std::string path = Mount(disk + "/prog.txt", "view/prog.txt", nullptr, MS_BIND);
+  if (path.empty()) return;
+  ASSERT_TRUE(Save(path, "in place\n"));
+  EXPECT_EQ(FileBytes(disk + "/prog.txt"), "in place\r\n");
+  EXPECT_EQ(Entries(disk), std::vector<std::string>{"prog.txt"});
+}
+
+// A kernel file whose reads would wait (the trace pipe, with nothing traced) fails the
+// reading at once instead of stalling it for good.
+TEST_F(TextFileMountTest, FileWhoseReadsWouldWaitFailsTheReading) {
+  const std::string tracing = Mount("nodev", "tracing", "tracefs", 0);
+  if (tracing.empty()) return;
+  TextFileReader reader;
+  ASSERT_TRUE(reader.Open(tracing + "/trace_pipe"));
+  for (std::string piece; !(piece = reader.ReadPiece(1023)).empty();) {
+  }
+  EXPECT_TRUE(reader.Failed());
 }
 
 }  // namespace

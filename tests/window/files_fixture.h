@@ -1,13 +1,16 @@
-// Files for the tests of loading and saving: a folder of its own for each test, removed at its
-// end, and the main dialog whose file dialogs are answered with paths in it.
+// Files for the tests of loading and saving: a folder of its own for each test, with the file
+// systems mounted in it, unmounted and removed at its end, and the main dialog whose file
+// dialogs are answered with paths in it.
 #pragma once
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,8 @@ class TempFolder {
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
+    // Lazily, so that a descriptor left open by a failed check keeps nothing mounted.
+    for (auto point = mounted_.rbegin(); point != mounted_.rend(); ++point) ::umount2(point->c_str(), MNT_DETACH);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -35,6 +40,15 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
+  // Mounts a file system of the type on a new folder of the name and returns its path; empty
+  // where this process may not mount it (not root, say).
+  std::string Mount(const std::string& name, const char* type, const char* options = nullptr) {
+    const std::string point = PathOf(name);
+    std::filesystem::create_directories(point);
+    if (::mount(type, point.c_str(), type, 0, options) != 0) return {};
+    mounted_.push_back(point);
+    return point;
+  }
   // Writes the bytes into the file and returns its path.
   std::string Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path_ / name, std::ios::binary) << bytes;
@@ -47,6 +61,7 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
+  std::vector<std::string> mounted_;
 };
 
 class MainDialogFilesTest : public MainDialogTest {

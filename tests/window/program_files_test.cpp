@@ -16,6 +16,7 @@
 #include "platform/text_file.h"
 #include "window/char_formats.h"
 #include "window/file_name.h"
+#include "window/files_fixture.h"
 #include "window/program_files.h"
 
 namespace vornik::testing {
@@ -304,15 +305,27 @@ TEST_F(ProgramFilesTest, CancellingEitherDialogChangesNothing) {
 }
 
 // A file that cannot be opened (missing, vanished since it was chosen, a folder, a FIFO
-// with no writer, a device that never ends) is reported at once, and the edited program
-// that was in the editor stays there as it was: text, formats, highlight, modified flag.
+// with no writer, a device that never ends, a file larger than any program) or cannot be
+// read to its end (a read error, a special file that never ends, a read that would wait) is
+// reported at once, and the edited program that was in the editor stays there as it was:
+// text, formats, highlight, modified flag.
 TEST_F(ProgramFilesTest, FailedLoadKeepsTheTextAndTheName) {
   Load(WriteFile("good.txt", "seta 1\r\n"));
   const std::string vanished = WriteFile("vanished.txt", "seta 2\r\n");
   std::filesystem::remove(vanished);
   const std::string fifo = PathOf("fifo.txt");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& target : {PathOf("missing.txt"), vanished, folder.string(), fifo, std::string("/dev/zero")}) {
+  std::vector<std::string> targets = {PathOf("missing.txt"), vanished, folder.string(), fifo, "/dev/zero",
+                                      "/proc/self/mem",  // a read error: nothing is mapped at address 0
+                                      "/proc/self/pagemap"};
+  for (const off_t size : {static_cast<off_t>(platform::TextFileReader::kSizeLimit) + 1, off_t{4} << 30}) {
+    targets.push_back(WriteFile("large" + std::to_string(size) + ".txt", "seta 1\r\n"));
+    ASSERT_EQ(::truncate(targets.back().c_str(), size), 0);  // sparse: no room taken
+  }
+  TempFolder mounts;
+  const std::string tracing = mounts.Mount("tracing", "tracefs");
+  if (!tracing.empty()) targets.push_back(tracing + "/trace_pipe");  // with nothing traced, a read would wait
+  for (const std::string& target : targets) {
     for (const bool modified : {true, false}) {
       SCOPED_TRACE(target + (modified ? " after an edit" : " unedited"));
       SetEditorText("typed\ntext");
@@ -422,6 +435,26 @@ TEST_F(ProgramFilesTest, SaveThatFailsPartWayLeavesTheOldFile) {
   Save(target);
   EXPECT_EQ(ReadFile(target), CountingText(100000) + "\r\nseta 2\r\n");
   EXPECT_EQ(Caption(), "Lumetta (prog.txt)");
+}
+
+// A disk with no room for the temporary file fails the save with its message and leaves the
+// old file as it was, rather than cutting it and writing as much of the new text as fits.
+using SaveWithoutRoomTest = MainDialogFilesTest;
+TEST_F(SaveWithoutRoomTest, ShowsTheFailureAndLeavesTheOldFile) {
+  const std::string disk = folder.Mount("disk", "tmpfs", "size=64k,nr_inodes=2");
+  if (disk.empty()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string old = CountingText(10000);
+  const std::string target = disk + "/prog.txt";
+  std::ofstream(target, std::ios::binary) << old;
+  Choose(kIdLoad, target);
+  SetEditorText(CountingText(100000));
+  prompts.messages.clear();
+  Choose(kIdSave, target);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "保存失敗");
+  EXPECT_EQ(ReadFile(target), old);
+  EXPECT_EQ(Context().fileName, "prog.txt");
+  EXPECT_EQ(platform::GetWindowText(dialog), "Lumetta (prog.txt)");
 }
 
 TEST_F(ProgramFilesTest, AfterALoadTheRunGateWaitsForTheNextTranslation) {
