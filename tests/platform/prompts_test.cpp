@@ -8,15 +8,22 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -24,6 +31,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/dialog_manager.h"
 #include "platform/dialog_recorder.h"
@@ -312,18 +321,25 @@ constexpr DialogTemplate kSwitchDialog = {
     "VornikSim", "ＭＳ Ｐゴシック", 9, kSwitchControls,
 };
 
+// Shows that dialog with the recording procedure, on a fresh queue and record, with the
+// toolkit's prompts.
+WindowHandle ShowSwitchDialog() {
+  SetPrompts(nullptr);
+  testing::ResetQueueAndRecorder();
+  const WindowHandle dialog = CreateDialogFromTemplate(kSwitchDialog, testing::RecordingProcedure, 0);
+  SetWindowPos(dialog, 0, 0, 700, 500, true);
+  return dialog;
+}
+
 // The file dialogs have no owner: while one is open the program's dialog is blocked by
 // nothing, its commands are handled, and its close ends it as always. The file dialog then
 // answers with a cancel, whatever was typed into it.
 TEST(FileDialogWhileOpenTest, TheDialogWorksMeanwhileAndItsCloseCancelsTheFileDialog) {
-  SetPrompts(nullptr);
-  testing::ResetQueueAndRecorder();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   WriteFile(folder.filePath(QStringLiteral("prog.txt")), "  ledon\n");
-  const WindowHandle dialog = CreateDialogFromTemplate(kSwitchDialog, testing::RecordingProcedure, 0);
+  const WindowHandle dialog = ShowSwitchDialog();
   ASSERT_TRUE(IsWindow(dialog));
-  SetWindowPos(dialog, 0, 0, 700, 500, true);
 
   bool fileDialogOpenAtCommand = false;
   TheRecorder().onMessage = [&](const Message& m) {
@@ -356,6 +372,361 @@ TEST(FileDialogWhileOpenTest, TheDialogWorksMeanwhileAndItsCloseCancelsTheFileDi
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     EXPECT_EQ(qobject_cast<QFileDialog*>(widget), nullptr) << "the file dialog is left behind";
   }
+}
+
+
+// ---- What the file dialogs ask once a name is chosen -----------------------------------
+
+// Runs the toolkit (not our queue) until the condition holds; false when it still does not
+// after a generous time, so that a fault fails the check instead of hanging the test.
+bool ToolkitRunsUntil(const std::function<bool()>& condition) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > 10'000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+// Counts the times a window is blocked by a modal one (its clicks and keys are then refused).
+class BlockCounter final : public QObject {
+ public:
+  explicit BlockCounter(QWindow* window) { window->installEventFilter(this); }
+  int blocked = 0;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    blocked += event->type() == QEvent::WindowBlocked;
+    return false;
+  }
+};
+
+// What a question of a file dialog looked like while it was open.
+struct SeenQuestion {
+  QString text;
+  QString title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+  Qt::WindowModality modality = Qt::NonModal;
+  bool modalToItsFileDialog = false;  // its parent is the file dialog
+  bool queueDispatchedWhileOpen = false;
+};
+
+SeenQuestion Look(QMessageBox* box) {
+  SeenQuestion seen;
+  seen.text = box->text();
+  seen.title = box->windowTitle();
+  seen.icon = box->icon();
+  seen.buttons = box->standardButtons();
+  seen.defaultButton = box->standardButton(box->defaultButton());
+  seen.modality = box->windowModality();
+  seen.modalToItsFileDialog = qobject_cast<QFileDialog*>(box->parentWidget()) != nullptr;
+  return seen;
+}
+
+constexpr uint32_t kMsgMarker = kMsgUser + 7;
+
+// The user's answer to a file dialog's question, given once a message posted when the
+// question came up has been dispatched (or after a generous time, where it never is).
+class Answerer {
+ public:
+  explicit Answerer(QMessageBox::StandardButton answer) : answer_(answer) {
+    fallback_.setSingleShot(true);
+    QObject::connect(&fallback_, &QTimer::timeout, [this] { Answer(); });
+  }
+  // The question came up: looks at it and posts the marker.
+  void Shown(QMessageBox* box, WindowHandle target) {
+    box_ = box;
+    seen = Look(box);
+    Post({target, kMsgMarker, 0, 0});
+    fallback_.start(10'000);
+  }
+  // From the dialog procedure.
+  void Dispatched(const Message& m) {
+    if (m.id != kMsgMarker || !seen) return;
+    seen->queueDispatchedWhileOpen = box_ && box_->isVisible();
+    Answer();
+  }
+
+  std::optional<SeenQuestion> seen;
+
+ private:
+  void Answer() {
+    fallback_.stop();
+    if (box_ && box_->isVisible()) box_->button(answer_)->click();
+  }
+  QMessageBox::StandardButton answer_;
+  QPointer<QMessageBox> box_;
+  QTimer fallback_;
+};
+
+// The overwrite question of the save dialog and the refusal of a missing file by the open
+// dialog: the toolkit's texts and buttons (No the default of the question), modal to their
+// file dialog alone, so the program's dialog is never blocked and our queue is dispatched
+// while they are open. An answer No or OK leaves the file dialog open.
+TEST_F(ToolkitPromptsTest, TheFileDialogsQuestionsAreModalToItAloneAndKeepDispatching) {
+  using B = QMessageBox;
+  struct Case {
+    const char* what;
+    bool save;  // else open, with must-exist
+    bool overwritePrompt;
+    const char* typed;
+    const char* question;  // nullptr: none is asked
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+    QMessageBox::StandardButton answer;
+    const char* chosen;  // nullptr: the file dialog stays open (then the user cancels it)
+  };
+  const char* const replace = "prog.txt already exists.\nDo you want to replace it?";
+  const std::array<Case, 6> cases = {{
+      {"replace refused", true, true, "prog", replace, B::Yes | B::No, B::No, B::No, nullptr},
+      {"replace agreed", true, true, "prog.txt", replace, B::Yes | B::No, B::No, B::Yes, "prog.txt"},
+      {"replace unasked", true, false, "prog", nullptr, {}, B::NoButton, B::NoButton, "prog.txt"},
+      {"new file", true, true, "new", nullptr, {}, B::NoButton, B::NoButton, "new.txt"},
+      {"missing file", false, false, "missing", "missing\nFile not found.\nPlease verify the correct file name was given.",
+       B::Ok, B::Ok, B::Ok, nullptr},
+      {"existing file", false, false, "prog", nullptr, {}, B::NoButton, B::NoButton, "prog.txt"},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    WriteFile(folder.filePath(QStringLiteral("prog.txt")), "  ledon\n");
+    FileDialogRequest request;
+    request.title = c.save ? "保存" : "読込";
+    request.filters = {{"Txt files(*.txt)", "*.txt"}, {"All Files(*.*)", "*.*"}};
+    request.defaultExtension = "txt";
+    request.mustExist = !c.save;
+    request.overwritePrompt = c.overwritePrompt;
+
+    const BlockCounter ownerBlocks(ownerWidget.windowHandle());
+    Answerer answerer(c.answer);
+    TheRecorder().onMessage = [&](const Message& m) {
+      answerer.Dispatched(m);
+      return intptr_t(1);
+    };
+    WhenShown<QMessageBox> asker([&](QMessageBox* box) { answerer.Shown(box, owner); });
+    bool openAfterAnswer = false;
+    WhenShown<QFileDialog> typist([&](QFileDialog* dialog) {
+      TypeAndAccept(dialog, folder.path(), QString::fromUtf8(c.typed));
+      openAfterAnswer = dialog->isVisible();
+      if (dialog->isVisible()) dialog->reject();
+    });
+    const std::optional<std::string> chosen =
+        c.save ? CurrentPrompts().SaveFile(request) : CurrentPrompts().OpenFile(request);
+
+    if (c.chosen != nullptr) {
+      EXPECT_EQ(chosen, std::optional<std::string>(folder.filePath(QString::fromUtf8(c.chosen)).toStdString()));
+    } else {
+      EXPECT_EQ(chosen, std::nullopt);
+    }
+    EXPECT_EQ(openAfterAnswer, c.chosen == nullptr);
+    EXPECT_EQ(ownerBlocks.blocked, 0) << "the program's dialog was blocked";
+    if (c.question == nullptr) {
+      EXPECT_FALSE(answerer.seen.has_value()) << "asked: " << answerer.seen->text.toStdString();
+      continue;
+    }
+    ASSERT_TRUE(answerer.seen.has_value());
+    const SeenQuestion& seen = *answerer.seen;
+    EXPECT_EQ(seen.text.toStdString(), c.question);
+    EXPECT_EQ(seen.title.toStdString(), request.title);
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.buttons, c.buttons);
+    EXPECT_EQ(seen.defaultButton, c.defaultButton);
+    EXPECT_EQ(seen.modality, Qt::WindowModal);
+    EXPECT_TRUE(seen.modalToItsFileDialog);
+    EXPECT_TRUE(seen.queueDispatchedWhileOpen);
+  }
+}
+
+// A name that chooses no file leaves the dialog open without a question, as in the toolkit's
+// own dialog: a folder's name enters that folder, ".." goes up one, and a name longer than
+// its folder takes is not taken.
+TEST_F(ToolkitPromptsTest, NamesThatChooseNoFileLeaveTheDialogOpenUnasked) {
+  struct Case {
+    const char* what;
+    bool save;
+    const char* startIn;  // relative to the folder
+    std::function<QString(const QString& folder)> typed;
+    const char* endsIn;  // relative to the folder
+    bool nameCleared;    // the name field is emptied
+  };
+  const std::array<Case, 5> cases = {{
+      {"open a folder's name", false, ".", [](const QString&) { return QStringLiteral("sub"); }, "sub", true},
+      {"save a folder's path", true, ".", [](const QString& f) { return f + QStringLiteral("/sub"); }, "sub", false},
+      {"open ..", false, "sub", [](const QString&) { return QStringLiteral(".."); }, ".", false},
+      {"save ..", true, "sub", [](const QString&) { return QStringLiteral(".."); }, ".", false},
+      {"save a name too long", true, ".", [](const QString&) { return QString(300, QLatin1Char('n')); }, ".", false},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    FileDialogRequest request;
+    request.defaultExtension = "txt";
+    request.mustExist = !c.save;
+    request.overwritePrompt = true;
+    bool asked = false;
+    WhenShown<QMessageBox> asker([&](QMessageBox* box) {
+      asked = true;
+      box->reject();
+    });
+    bool open = false;
+    QString endedIn;
+    QString nameLeft;
+    WhenShown<QFileDialog> typist([&](QFileDialog* dialog) {
+      const QString start = QDir(folder.path()).absoluteFilePath(QString::fromUtf8(c.startIn));
+      TypeAndAccept(dialog, QDir::cleanPath(start), c.typed(folder.path()));
+      open = dialog->isVisible();
+      endedIn = dialog->directory().absolutePath();
+      nameLeft = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+      dialog->reject();
+    });
+    const std::optional<std::string> chosen =
+        c.save ? CurrentPrompts().SaveFile(request) : CurrentPrompts().OpenFile(request);
+    EXPECT_EQ(chosen, std::nullopt);
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(endedIn, QDir::cleanPath(QDir(folder.path()).absoluteFilePath(QString::fromUtf8(c.endsIn))));
+    if (c.nameCleared) {
+      EXPECT_TRUE(nameLeft.isEmpty()) << "the folder's name is kept: " << nameLeft.toStdString();
+    }
+  }
+}
+
+// A close of the program's dialog while a question of a file dialog is open is handled at
+// once and ends the dialog as a close always does; the question and its file dialog end as
+// a cancel, whatever was typed, and neither is left behind.
+TEST(FileDialogQuestionTest, ACloseOfTheDialogWhileAQuestionIsOpenCancelsQuestionAndFileDialog) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "the overwrite question" : "the refusal of a missing file");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    WriteFile(folder.filePath(QStringLiteral("prog.txt")), "  ledon\n");
+    const WindowHandle dialog = ShowSwitchDialog();
+    ASSERT_TRUE(IsWindow(dialog));
+
+    QPointer<QMessageBox> question;
+    bool questionOpenAtClose = false;
+    TheRecorder().onMessage = [&](const Message& m) {
+      if (m.id == kMsgClose) {
+        questionOpenAtClose = question && question->isVisible();
+        DestroyWindow(m.target);
+      }
+      return intptr_t(1);
+    };
+    QTimer fallback;  // where the close is never handled while the question is open
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [&] {
+      if (question) question->button(save ? QMessageBox::Yes : QMessageBox::Ok)->click();
+    });
+    WhenShown<QMessageBox> closer([&](QMessageBox* box) {
+      question = box;
+      CloseWindowBox(dialog);  // the user closes the program's dialog
+      fallback.start(10'000);
+    });
+    WhenShown<QFileDialog> typist(
+        [&](QFileDialog* fileDialog) { TypeAndAccept(fileDialog, folder.path(), QString::fromLatin1(save ? "prog" : "missing")); });
+    FileDialogRequest request;
+    request.defaultExtension = "txt";
+    request.mustExist = !save;
+    request.overwritePrompt = true;
+    const std::optional<std::string> chosen = save ? CurrentPrompts().SaveFile(request) : CurrentPrompts().OpenFile(request);
+
+    EXPECT_EQ(chosen, std::nullopt);
+    EXPECT_TRUE(questionOpenAtClose) << "the close waited for the question";
+    EXPECT_EQ(TheRecorder().Count(kMsgClose), 1);
+    EXPECT_FALSE(IsWindow(dialog));
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      EXPECT_EQ(qobject_cast<QFileDialog*>(widget), nullptr) << "the file dialog is left behind";
+      EXPECT_EQ(qobject_cast<QMessageBox*>(widget), nullptr) << "the question is left behind";
+    }
+    if (IsWindow(dialog)) DestroyWindow(dialog);
+  }
+}
+
+// ---- Nothing of a file dialog stays on screen after it ---------------------------------
+
+// A key pressed as the window system hands it on: to the open pop-up where there is one
+// (it has the keyboard), else to the widget with the focus.
+void PressKey(int key, const QString& text = {}) {
+  QWidget* target = QApplication::activePopupWidget();
+  if (target == nullptr) target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr) << "nothing takes the keyboard";
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+}
+
+std::vector<QWidget*> VisiblePopups() {
+  std::vector<QWidget*> popups;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget->windowType() == Qt::Popup) popups.push_back(widget);
+  }
+  return popups;
+}
+
+// With the open dialog open, a box of the program comes up (a press of 変換, a stop of the
+// run); then a name is typed into the open dialog, whose list of completions shows, and
+// Return closes the dialog. The list goes with it, and the keyboard goes to the box, whose
+// OK then closes it; the file is chosen.
+TEST(FileDialogPopupTest, TheNameCompletionsCloseWithTheDialogAndTheKeyboardGoesToTheBox) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  WriteFile(folder.filePath(QStringLiteral("prog.txt")), "  ledon\n");
+  WriteFile(folder.filePath(QStringLiteral("prog2.txt")), "  ledoff\n");
+  const WindowHandle dialog = ShowSwitchDialog();
+  ASSERT_TRUE(IsWindow(dialog));
+  TheRecorder().onMessage = [&](const Message& m) {
+    if (m.id == kMsgMarker) MessageBox(dialog, "正常に変換できました", "Congratulations", MessageIcon::Information);
+    return intptr_t(1);
+  };
+
+  QPointer<QFileDialog> fileDialog;
+  bool completionsShown = false;
+  std::vector<QWidget*> popupsAfterClose;
+  bool boxHasKeyboard = false;
+  QString stepFailed;
+  WhenShown<QFileDialog> opener([&](QFileDialog* shown) {
+    fileDialog = shown;
+    shown->setDirectory(folder.path());
+    Post({dialog, kMsgMarker, 0, 0});  // the box comes up from the dispatched message
+  });
+  WhenShown<QMessageBox> user([&](QMessageBox* box) {
+    const QPointer<QMessageBox> boxGuard(box);
+    auto* nameField = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    fileDialog->activateWindow();
+    nameField->setFocus();
+    if (!ToolkitRunsUntil([&] { return QApplication::activeWindow() == fileDialog.data(); })) {
+      stepFailed = QStringLiteral("the file dialog took no keyboard");
+    }
+    for (const QChar ch : QStringLiteral("prog")) PressKey(Qt::Key_A + (ch.unicode() - 'a'), QString(ch));
+    completionsShown = ToolkitRunsUntil([&] { return !VisiblePopups().empty(); });
+    PressKey(Qt::Key_Return);
+    if (!ToolkitRunsUntil([&] { return !fileDialog->isVisible(); })) {
+      stepFailed = QStringLiteral("Return did not close the file dialog");
+    }
+    ToolkitRunsUntil([&] { return VisiblePopups().empty() && QApplication::activeWindow() == boxGuard.data(); });
+    popupsAfterClose = VisiblePopups();
+    boxHasKeyboard = QApplication::activeWindow() == boxGuard.data();
+    for (QWidget* popup : popupsAfterClose) popup->close();  // so that the test goes on
+    if (boxGuard) boxGuard->button(QMessageBox::Ok)->click();
+  });
+  FileDialogRequest request;
+  request.title = "読込";
+  request.defaultExtension = "txt";
+  request.mustExist = true;
+  const std::optional<std::string> chosen = CurrentPrompts().OpenFile(request);
+
+  EXPECT_TRUE(stepFailed.isEmpty()) << stepFailed.toStdString();
+  EXPECT_TRUE(completionsShown) << "no list of completions came up while typing";
+  EXPECT_TRUE(popupsAfterClose.empty()) << "a pop-up of the file dialog stayed on screen";
+  EXPECT_TRUE(boxHasKeyboard) << "the keyboard did not go to the box";
+  EXPECT_EQ(chosen, std::optional<std::string>(folder.filePath(QStringLiteral("prog.txt")).toStdString()));
+  DestroyWindow(dialog);
 }
 
 }  // namespace

@@ -146,16 +146,18 @@ close_and_expect_exit() {
 }
 
 # ---- windows and controls --------------------------------------------------------------
-# The visible top-level window whose title matches the pattern (first one).
+# The visible top-level window whose title matches the pattern (first one), other than the
+# window given as a second argument (a box that a window shows above itself under its own
+# title).
 find_window() {
-  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${2:-}" | head -n 1 || true
 }
 
-# Waits for a visible window with the title pattern; prints its id.
+# Waits for a visible window with the title pattern (other than the one given); prints its id.
 wait_window() {
-  local pattern=$1 id="" deadline=$((SECONDS + 10))
+  local pattern=$1 besides=${2:-} id="" deadline=$((SECONDS + 20))
   while [ -z "$id" ]; do
-    id=$(find_window "$pattern")
+    id=$(find_window "$pattern" "$besides")
     [ -n "$id" ] && break
     expect_program_alive
     [ "$SECONDS" -lt "$deadline" ] || fail "no window \"$pattern\" appeared"
