@@ -4,8 +4,9 @@
 // Texts going in and out are CP932 bytes. Lines are separated by LF: every line but the
 // last comes back with its LF, the last without. A lone CR or a CR LF pair in inserted
 // text becomes one line break, as on a rich edit control. What the user types, commits
-// or pastes goes in only as far as a file can hold it: a character with a CP932
-// counterpart (the wave dash, the yen sign...) as that counterpart; control characters
+// or pastes goes in, character by character, only as far as a file can hold it: a
+// character with a CP932 counterpart (the wave dash, the yen sign...) as that counterpart,
+// the no-break space and the other spaces of web pages as the space; control characters
 // other than tab and the line breaks, and characters that CP932 cannot hold, stay out with
 // a beep while the rest goes in. So nothing entered is lost on the way to a file and back.
 #pragma once
