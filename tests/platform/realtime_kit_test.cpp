@@ -1,8 +1,8 @@
 // The RealtimeKit route of the real-time priority, against a stand-in for the service on a
-// private bus of its own (dbus-daemon), which the layer is pointed at as its system bus. The
-// stand-in answers as RealtimeKit does: its two limits as properties, and MakeThreadRealtime
-// by setting the thread's policy itself, which needs the privilege to do so; where this
-// machine does not give it, or has no dbus-daemon, the cases are skipped.
+// private bus of its own (dbus-daemon), which the layer is pointed at in place of the system
+// bus. The stand-in answers as RealtimeKit does: its two limits as properties, and
+// MakeThreadRealtime by setting the thread's policy itself, which needs the privilege to do
+// so; where this machine does not give it, or has no dbus-daemon, the cases are skipped.
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -18,6 +18,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -80,10 +81,13 @@ class StandIn : public QDBusVirtualObject {
   bool grants_;
 };
 
-// A private bus with the stand-in on it, serving from a thread of its own, and the layer's
-// system bus pointed at it. Set up once per process: the layer connects to its bus once.
+// A private bus for each case with the stand-in on it, serving from a thread of its own, and
+// the layer pointed at it; the layer is pointed back at the system bus afterwards, and
+// RLIMIT_RTTIME (whose hard limit a raise through the service lowers) is put back where the
+// process may raise it again.
 class RealtimeKitTest : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_EQ(getrlimit(RLIMIT_RTTIME, &rttimeBefore), 0); }
   void Start(bool withService, bool grants) {
     FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
     char address[512] = {}, pid[32] = {};
@@ -94,7 +98,7 @@ class RealtimeKitTest : public ::testing::Test {
     pclose(daemon);
     busPid = std::atoi(pid);
     busAddress = QString::fromLatin1(address).trimmed();
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.toLatin1().constData(), 1);
+    SetRealtimeKitBusForTesting(busAddress.toUtf8().constData());
     if (!withService) return;
     std::atomic<bool> ready{false};
     server.reset(QThread::create([this, grants, &ready] {
@@ -114,15 +118,23 @@ class RealtimeKitTest : public ::testing::Test {
   }
   void TearDown() override {
     DropThreadRealtime();
+    SetRealtimeKitBusForTesting(nullptr);
     if (server) {
       QMetaObject::invokeMethod(serverLoop, "quit", Qt::QueuedConnection);
       server->wait();
     }
     if (busPid > 0) kill(busPid, SIGTERM);
+    setrlimit(RLIMIT_RTTIME, &rttimeBefore);  // the hard limit goes back up only with privilege
   }
 
   static int Policy() { return sched_getscheduler(0) & ~SCHED_RESET_ON_FORK; }
+  static rlimit RealtimeTimeLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_RTTIME, &limit);
+    return limit;
+  }
 
+  rlimit rttimeBefore{};
   QString busAddress;
   int busPid = 0;
   Request request;
@@ -137,18 +149,22 @@ TEST_F(RealtimeKitTest, TheServiceIsAskedForThisThreadWithinItsLimitsAndTheDropU
   ASSERT_EQ(request.calls, 1);
   EXPECT_EQ(request.tid, qulonglong(syscall(SYS_gettid)));
   EXPECT_EQ(request.priority, uint(kRealtimePriority));
-  // The bounded RLIMIT_RTTIME that the service requires, and the budget as its soft limit.
+  // The bounded RLIMIT_RTTIME that the service requires, with the soft limit held at it
+  // until the granted thread has slept once; then the budget as the soft limit.
   EXPECT_LE(request.rttimeHard, kMostRttimeUs);
-  EXPECT_LE(request.rttimeSoft, kRealtimeBudgetUs);
+  EXPECT_EQ(request.rttimeSoft, request.rttimeHard);
   if (grant == RealtimeGrant::None && Policy() == SCHED_OTHER) {
     GTEST_SKIP() << "the stand-in may not set real-time policies on this machine";
   }
   EXPECT_EQ(grant, RealtimeGrant::RealtimeKit);
   EXPECT_EQ(Policy(), SCHED_RR);
   EXPECT_EQ(HeldRealtime(), RealtimeGrant::RealtimeKit);
+  EXPECT_EQ(RealtimeTimeLimit().rlim_cur, rlim_t(kRealtimeBudgetUs));
   DropThreadRealtime();
   EXPECT_EQ(Policy(), SCHED_OTHER);
   EXPECT_EQ(HeldRealtime(), RealtimeGrant::None);
+  // The soft limit as it was (unbounded before), within the hard limit that stays bounded.
+  EXPECT_EQ(RealtimeTimeLimit().rlim_cur, std::min(rttimeBefore.rlim_cur, RealtimeTimeLimit().rlim_max));
 }
 
 TEST_F(RealtimeKitTest, ARefusalChangesNothingAndIsAskedAgainNextTime) {

@@ -1,12 +1,18 @@
 // Opens the real main dialog offscreen and drives it with the messages a user's actions
-// produce; message boxes and file dialogs are answered by the scripted prompts.
+// produce; message boxes and file dialogs are answered by the scripted prompts. Each case
+// starts from what a fresh process holds, so that the cases of one test program pass in one
+// process as well as each in a process of its own.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "machine/machine_state.h"
+#include "machine/machine_wait.h"
+#include "machine/program_memory.h"
 #include "platform/cp932.h"
 #include "platform/dialog_manager.h"
 #include "platform/editor.h"
@@ -18,8 +24,25 @@
 
 namespace vornik::testing {
 
+// Puts back what the process keeps for the window's whole life as a fresh process has it: the
+// window context (made anew in its place, so the static object and every pointer to it stay
+// valid), CurrentContext, the machine, its program memory and the wait hook. Call it while no
+// main dialog is open (a case's close has joined any worker).
+inline void StartAsAFreshProcess() {
+  WindowContext& context = TheWindowContext();
+  std::destroy_at(&context);
+  std::construct_at(&context);
+  CurrentContext.store(nullptr);
+  std::destroy_at(&machineState);
+  std::construct_at(&machineState);
+  programMemory = {};
+  SetMachineWaitHook(nullptr);
+}
+
 class MainDialogTest : public ::testing::Test {
  protected:
+  // Before every SetUp, a derived one's included.
+  MainDialogTest() { StartAsAFreshProcess(); }
   void SetUp() override {
     dialog = OpenMainDialog();
     ASSERT_TRUE(platform::IsWindow(dialog));

@@ -398,9 +398,7 @@ TEST_F(TransferTest, ClosingTheDialogDuringATransferEndsItAtOnce) {
 // The program's own modal loop: a close during a transfer ends it, and with it the
 // program, normally.
 TEST(TransferModalLoopTest, ClosingDuringATransferEndsTheModalLoopWithZero) {
-  if (CurrentContext.load() != nullptr) {
-    GTEST_SKIP() << "needs a process in which no dialog was opened yet";
-  }
+  StartAsAFreshProcess();  // the user below waits for CurrentContext to be set
   platform::ScriptedPrompts prompts;
   platform::SurfaceSetFramePeriodForTesting(kTestFramePeriod);
   platform::SurfaceSetPriorityRequestsForTesting(kNoPriority);

@@ -24,17 +24,24 @@ enum RealtimeRoutes : unsigned {
 // system allows it, else through RealtimeKit; falls back silently where neither grants it.
 // Threads started afterwards do not inherit the policy. While it is held, a thread that runs
 // for kRealtimeBudgetUs without sleeping is put back to its old policy at once (through
-// RLIMIT_RTTIME and its signal), so a long piece of work cannot starve a core or get the
-// process killed by the limit that RealtimeKit requires. One raise is held at a time: a
+// RLIMIT_RTTIME and its signal, SIGXCPU, whose handler is installed for the time of the
+// raise), so a long piece of work cannot starve a core or get the process killed by the
+// limit that RealtimeKit requires. Every raise gets the whole budget, whatever the thread ran
+// under an earlier one; it sleeps about 0.1 ms for that. One raise is held at a time: a
 // raise while one is held changes nothing and returns the held grant.
 RealtimeGrant RaiseThreadToRealtime(unsigned routes = kRealtimeAnyRoute);
 
-// Puts the thread that raised back to the policy, priority and nice value it had before.
-// Nothing happens when no raise is held. Call it on the thread that raised.
+// Puts the thread that raised back to the policy, priority and nice value it had before, and
+// RLIMIT_RTTIME's soft limit and SIGXCPU's action back to what they were. Nothing happens
+// when no raise is held. Call it on the thread that raised.
 void DropThreadRealtime();
 
 // What the raise that is held was granted by; None when none is held or it was put back.
 RealtimeGrant HeldRealtime();
+
+// Points the RealtimeKit route at the bus at `address` instead of the system bus (nullptr
+// points it back) and forgets whether RealtimeKit was found absent.
+void SetRealtimeKitBusForTesting(const char* address);
 
 inline constexpr long kRealtimeBudgetUs = 100'000;
 // The priority asked for: low among real-time threads (audio servers use more), above
