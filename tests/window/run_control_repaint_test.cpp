@@ -14,6 +14,7 @@
 #include "platform/dialog_manager.h"
 #include "platform/internal/window_registry.h"
 #include "platform/message_queue.h"
+#include "platform/timers.h"
 #include "window/main_dialog_fixture.h"
 
 namespace vornik::testing {
@@ -21,6 +22,19 @@ namespace {
 
 class RunControlRepaint : public MainDialogTest {
  protected:
+  // The dialog's one-shot start-up repaint comes 250 ms after it opens; on a slow machine it
+  // would come during the run and repaint the panel that the first case expects untouched.
+  void SetUp() override {
+    MainDialogTest::SetUp();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    platform::Message message;
+    while (platform::HasTimer(dialog, kRepaintTimerId)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the start-up repaint never came";
+      ASSERT_TRUE(platform::GetMessage(message));
+      platform::DispatchMessage(message);
+    }
+    platform::ProcessPendingMessages();
+  }
   void Start() {
     platform::Post({dialog, platform::kMsgCommand, platform::MakeCommandParam(kIdStartPause, 0), 0});
     platform::Message message;
