@@ -23,6 +23,7 @@
 #include "platform/message_queue.h"
 #include "window/main_dialog.h"
 #include "window/window_context.h"
+#include "run_on_dialog.h"
 
 namespace {
 
@@ -146,11 +147,5 @@ int main(int argc, char** argv) {
   platform::Application application(argc, argv);
   const platform::WindowHandle dialog = OpenMainDialog();
   platform::ProcessPendingMessages();  // shown and painted once
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (platform::IsWindow(dialog)) {
-    platform::Post({dialog, platform::kMsgClose, 0, 0});
-    platform::ProcessPendingMessages();
-  }
-  return 0;
+  return RunBenchmarksOnDialog(dialog);
 }

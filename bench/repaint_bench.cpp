@@ -22,6 +22,7 @@
 #include "window/control_ids.h"
 #include "window/main_dialog.h"
 #include "window/window_context.h"
+#include "run_on_dialog.h"
 
 namespace {
 
@@ -95,11 +96,5 @@ int main(int argc, char** argv) {
   platform::Post({dialog, platform::kMsgCommand, platform::MakeCommandParam(kIdTranslate, 0), 0});
   platform::ProcessPendingMessages();
   if (!TheWindowContext().translated) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (platform::IsWindow(dialog)) {
-    platform::Post({dialog, platform::kMsgClose, 0, 0});
-    platform::ProcessPendingMessages();
-  }
-  return 0;
+  return RunBenchmarksOnDialog(dialog);
 }

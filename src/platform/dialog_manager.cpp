@@ -16,16 +16,17 @@
 
 #include "platform/internal/dialog_units.h"
 #include "platform/internal/dialog_widgets.h"
+#include "platform/internal/utf8_text.h"
 #include "platform/internal/window_registry.h"
 #include "platform/message_queue.h"
 
 namespace vornik::platform {
 namespace {
 
+using internal::FromUtf8;
+
 using internal::BaseUnits;
 using internal::WindowKind;
-
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 Rect ToRect(const QRect& r) { return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 

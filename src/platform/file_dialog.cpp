@@ -28,12 +28,11 @@
 
 #include "platform/internal/file_icon_provider.h"
 #include "platform/internal/prompt_loop.h"
+#include "platform/internal/utf8_text.h"
 #include "platform/internal/window_registry.h"
 
 namespace vornik::platform::internal {
 namespace {
-
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // "*.*" is every file, as on Windows, where Qt reads it as "names with a dot": the
 // toolkit gets "*" for it. Windows separates patterns by ';', Qt by blanks.

@@ -15,13 +15,14 @@
 
 #include "platform/internal/file_dialog.h"
 #include "platform/internal/prompt_loop.h"
+#include "platform/internal/utf8_text.h"
 #include "platform/internal/window_registry.h"
 #include "platform/prompts.h"
 
 namespace vornik::platform {
 namespace {
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+using internal::FromUtf8;
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon) {
   switch (icon) {

@@ -12,12 +12,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/internal/utf8_text.h"
 #include "platform/internal/window_registry.h"
 
 namespace vornik::platform {
 namespace {
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+using internal::FromUtf8;
 
 void SendKey(QWidget* target, int key, const QString& text) {
   const QPointer<QWidget> guard(target);

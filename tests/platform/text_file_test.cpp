@@ -25,8 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "support/mount_points.h"
+
 namespace vornik::platform {
 namespace {
+
+using test::MountPoints;
 
 using namespace std::string_literals;
 
@@ -554,8 +558,7 @@ class TextFileMountTest : public TextFileTest {
     TextFileTest::SetUp();
   }
   void TearDown() override {
-    // Lazily, so that a descriptor left open by a failed check keeps nothing mounted.
-    for (auto point = mounted_.rbegin(); point != mounted_.rend(); ++point) ::umount2(point->c_str(), MNT_DETACH);
+    mounts_.UnmountAll();  // before the folder that holds them goes
     if (!folder_.empty()) TextFileTest::TearDown();
   }
 
@@ -570,7 +573,7 @@ class TextFileMountTest : public TextFileTest {
     } else {
       std::filesystem::create_directories(point);
     }
-    if (::mount(source.c_str(), point.c_str(), type, flags, options) != 0) {
+    if (!mounts_.Mount(source, point.string(), type, flags, options)) {
       const int error = errno;
       const std::string what = source + " on " + point.string() + ": " + std::strerror(error);
       if (error == EPERM || error == EACCES || error == ENODEV) {
@@ -580,7 +583,6 @@ class TextFileMountTest : public TextFileTest {
       }
       return {};
     }
-    mounted_.push_back(point.string());
     return point.string();
   }
   std::string MountTmpfs(const std::string& relative, const char* options) {
@@ -597,7 +599,7 @@ class TextFileMountTest : public TextFileTest {
     ::close(fd);
   }
 
-  std::vector<std::string> mounted_;
+  MountPoints mounts_;
 };
 
 // No room for the temporary file, whether no inode is left for it or its blocks run out,

@@ -3,17 +3,16 @@
 // dialogs are answered with paths in it.
 #pragma once
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/mount_points.h"
 #include "window/main_dialog_fixture.h"
 
 namespace vornik::testing {
@@ -31,8 +30,7 @@ class TempFolder {
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
-    // Lazily, so that a descriptor left open by a failed check keeps nothing mounted.
-    for (auto point = mounted_.rbegin(); point != mounted_.rend(); ++point) ::umount2(point->c_str(), MNT_DETACH);
+    mounts_.UnmountAll();  // before the folder that holds them goes
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -45,9 +43,7 @@ class TempFolder {
   std::string Mount(const std::string& name, const char* type, const char* options = nullptr) {
     const std::string point = PathOf(name);
     std::filesystem::create_directories(point);
-    if (::mount(type, point.c_str(), type, 0, options) != 0) return {};
-    mounted_.push_back(point);
-    return point;
+    return mounts_.Mount(type, point, type, 0, options) ? point : std::string();
   }
   // Writes the bytes into the file and returns its path.
   std::string Write(const std::string& name, const std::string& bytes) const {
@@ -61,7 +57,7 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
-  std::vector<std::string> mounted_;
+  test::MountPoints mounts_;
 };
 
 class MainDialogFilesTest : public MainDialogTest {
