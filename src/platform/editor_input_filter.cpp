@@ -36,13 +36,19 @@ bool IsOtherSpace(char32_t c) {
 }
 
 // Tab and the line breaks are the only control characters that a program file holds as
-// text; a NUL or a Ctrl-Z would end the text when the file is loaded again.
-bool IsRefusedControl(char32_t c) { return c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r'; }
+// text; a NUL or a Ctrl-Z would end the text when the file is loaded again, and DEL is no
+// character of a program either.
+bool IsRefusedControl(char32_t c) { return (c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r') || c == 0x7F; }
+
+// The private characters that stand for the bytes a loaded file holds outside any character
+// (see Cp932ToUnicode). Entered from outside, one would be saved as that raw byte, which
+// joins the next byte into a character that nobody typed.
+bool IsKeptByteCharacter(char32_t c) { return c >= 0xF700 && c <= 0xF7FF; }
 
 }  // namespace
 
 char32_t EditorInputCharacter(char32_t c) {
-  if (IsRefusedControl(c)) return 0;
+  if (IsRefusedControl(c) || IsKeptByteCharacter(c)) return 0;
   if (c == U'\u2028' || c == U'\u2029') return U'\n';
   if (IsOtherSpace(c)) return U' ';
   for (const Counterpart& counterpart : kCounterparts) {

@@ -88,8 +88,8 @@ bool IsKey(const QKeyEvent& event) {
 
 // Whether the text edit types the text as it stands. It looks at the first character only
 // and takes the text whole when that one is printable or a tab; of what the input filter
-// lets through, that leaves out the line breaks and DEL.
-bool TypedAsItStands(const QString& text) { return !IsLineBreak(text[0]) && text[0] != QChar(0x7F); }
+// lets through, that leaves out the line breaks.
+bool TypedAsItStands(const QString& text) { return !IsLineBreak(text[0]); }
 
 int leftOutBeeps = 0;  // counted for the tests, which run without a bell
 

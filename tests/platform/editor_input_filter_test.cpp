@@ -37,7 +37,6 @@ TEST(EditorInputFilter, CharactersEnterAsTheirCp932CounterpartsAndAreSavedAsItsB
       {U'\uFF5E', U'\uFF5E', "\x81\x60"},  {U'A', U'A', "A"},
       {U'\uFF71', U'\uFF71', "\xB1"},      {U'\u6F22', U'\u6F22', "\x8A\xBF"},  // ｱ 漢
       {U'\uE000', U'\uE000', "\xF0\x40"},  {U'~', U'~', "~"},
-      {U'\u007F', U'\u007F', "\x7F"},  // DEL: a file holds it and loads it back
   };
   for (const Case& c : cases) {
     const char32_t entered = EditorInputCharacter(c.typed);
@@ -53,6 +52,7 @@ TEST(EditorInputFilter, ControlCharactersOtherThanTabAndLineBreaksStayOut) {
     const bool kept = c == U'\t' || c == U'\n' || c == U'\r';
     EXPECT_EQ(EditorInputCharacter(c), kept ? c : 0) << unsigned(c);
   }
+  EXPECT_EQ(EditorInputCharacter(U'\u007F'), 0u);  // DEL, though a file may hold the byte
   // The line and paragraph separators of pasted paragraphs are line breaks.
   EXPECT_EQ(EditorInputCharacter(U'\u2028'), U'\n');
   EXPECT_EQ(EditorInputCharacter(U'\u2029'), U'\n');
@@ -62,6 +62,19 @@ TEST(EditorInputFilter, ControlCharactersOtherThanTabAndLineBreaksStayOut) {
                            U'\uFFFD', U'\U0001F600'}) {
     EXPECT_EQ(EditorInputCharacter(c), 0u) << std::hex << unsigned(c);
   }
+}
+
+// U+F700 + byte stands for a byte kept from a loaded file and is saved as that raw byte:
+// entered from outside, U+F781 before '@' would save as 0x81 0x40, the ideographic space.
+TEST(EditorInputFilter, TheCharactersOfKeptBytesStayOut) {
+  for (const char32_t c : {U'\uF700', U'\uF741', U'\uF781', U'\uF7FC', U'\uF7FF'}) {
+    EXPECT_EQ(EditorInputCharacter(c), 0u) << std::hex << unsigned(c);
+  }
+  // The last character of the user-defined area below them is a character as any.
+  EXPECT_EQ(EditorInputCharacter(U'\uE757'), U'\uE757');
+  const EditorInput input = FilterEditorInput(QStringLiteral("\uF781@a\x7F" "b"));
+  EXPECT_EQ(input.text, QStringLiteral("@ab"));
+  EXPECT_TRUE(input.leftOut);
 }
 
 TEST(EditorInputFilter, TextsKeepWhatCanGoInInOrder) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -121,6 +122,29 @@ TEST_F(EditorInputTest, InputThatHoldsNothingToKeepChangesNothing) {
   EXPECT_FALSE(EditorGetModify(editor_));
 }
 
+// DEL and the characters that stand for bytes kept from a loaded file never come in from
+// outside: U+F781 '@' would be saved as 0x81 0x40, which reads as the ideographic space.
+TEST_F(EditorInputTest, NoStrayByteComesInPastedTypedOrCommitted) {
+  struct Case {
+    const char* text;
+    std::string entered;
+  };
+  const Case cases[] = {{"a\x7F" "b", "ab"}, {"\uF781@", "@"}, {"\uF7FFx\uF700", "x"}};
+  const std::function<void(const char*)> ways[] = {[this](const char* t) { Paste(t); },
+                                                   [this](const char* t) { Type(t); },
+                                                   [this](const char* t) { Commit(t); }};
+  for (const Case& c : cases) {
+    for (const auto& enter : ways) {
+      SCOPED_TRACE(c.text);
+      EditorSetText(editor_, "");
+      const int beeps = Beeps();
+      enter(c.text);
+      EXPECT_EQ(EditorGetText(editor_), c.entered);
+      EXPECT_EQ(Beeps() - beeps, 1);
+    }
+  }
+}
+
 TEST_F(EditorInputTest, TypedAndCommittedTextGoesThroughTheSameFilter) {
   Type("〜");
   Type("x\u20AC");
@@ -141,14 +165,14 @@ TEST_F(EditorInputTest, EveryCharacterOfTypedKeyTextPassesTheFilter) {
       {"a tab and a Ctrl-Z", Qt::Key_unknown, QStringLiteral("\t\x1A"), "\t", 1},
       {"the Tab key's text with a control behind", Qt::Key_Tab, QStringLiteral("\t\x1A"), "\t", 1},
       {"controls around and between characters", Qt::Key_unknown,
-       QStringLiteral("\x02") + QChar(0) + QStringLiteral("a\x1B" "b\x7F"), "ab\x7F", 1},
+       QStringLiteral("\x02") + QChar(0) + QStringLiteral("a\x1B" "b\x7F"), "ab", 1},
       {"the control that X gives the key of U+001A", 0x1A, QStringLiteral("\x1A"), "", 1},
       {"the Linefeed key", 0x0A, QStringLiteral("\n"), "\n", 0},
       {"a CR of a character key", Qt::Key_unknown, QStringLiteral("\r"), "\n", 0},
       {"CR LF is one line break", Qt::Key_unknown, QStringLiteral("\r\nz"), "\nz", 0},
       {"a line separator", 0x2028, QStringLiteral("\u2028"), "\n", 0},
       {"a paragraph separator between characters", Qt::Key_unknown, QStringLiteral("x\u2029y"), "x\ny", 0},
-      {"DEL before a character", Qt::Key_unknown, QStringLiteral("\x7F" "a"), "\x7F" "a", 0},
+      {"DEL before a character", Qt::Key_unknown, QStringLiteral("\x7F" "a"), "a", 1},
       {"a no-break space", 0xA0, QStringLiteral("\u00A0"), " ", 0},
       {"em dashes", 0x2014, QStringLiteral("\u2014\u2014"), "\u2015\u2015", 0},
   };

@@ -31,6 +31,7 @@ TEST_F(BytesRoundTripTest, LoadTranslateStepAndSaveKeepEveryByte) {
       {"a lead byte before a byte that is no trail", "# \x82 x", "# \x82 x"},
       {"an unassigned pair", "# \x85\x40", "# \x85\x40"},
       {"bytes that are no character at all", "# \x80\xA0\xFD\xFE\xFF", "# \x80\xA0\xFD\xFE\xFF"},
+      {"DEL, which nobody can type or paste", "# a\x7F" "b", "# a\x7F" "b"},
       // 変換 reads at most 1023 bytes of a line: the cut falls inside 倞, behind the lone 0xEE.
       {"the 1023-byte cut inside a character behind a lone lead byte", Comment(1021, "\xEE\xED\x5B"),
        Comment(1021, "\xEE\xED\x5B")},
