@@ -3,6 +3,8 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +14,13 @@
 #include <random>
 
 #include "platform/internal/extended_attributes.h"
+#include "platform/internal/file_writing.h"
 
 namespace vornik::platform {
 namespace {
+
+using internal::SyncToDisk;
+using internal::WriteAll;
 
 constexpr int kCtrlZ = 0x1A;
 // Bytes gathered before they go to a device or a FIFO, and bytes asked of each read.
@@ -33,16 +39,28 @@ int OpenWithoutWaiting(const std::string& path, int flags, mode_t mode = 0666) {
   return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
 }
 
-// Lets writes to the descriptor wait again as usual.
-bool ClearNonBlocking(int fd) {
-  const int status = ::fcntl(fd, F_GETFL);
-  return status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
-}
-
 // The path up to and including its last slash (empty when it has none): the folder part.
 std::string FolderPrefix(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The folder that holds the path, opened for its flags and its sync; -1 where it cannot be.
+int OpenFolderOf(const std::string& path) {
+  const std::string prefix = FolderPrefix(path);
+  return ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+}
+
+// Whether the folder's flags forbid a replacement: an append-only folder takes new files but
+// lets none be renamed or removed, so a temporary file made there would stay for good; an
+// immutable one takes nothing at all.
+bool FolderForbidsReplacing(const std::string& path) {
+  const int fd = OpenFolderOf(path);
+  if (fd < 0) return false;
+  int flags = 0;  // the kernel reads and writes an int, whatever the request's type says
+  const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  return known && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
 // The file that the path names once every symbolic link on its end is followed; a link
@@ -99,49 +117,12 @@ bool TakeOwnerAndMode(int fd, const struct stat& old) {
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Pushes the file's bytes to the disk; a file system that cannot sync is no failure.
-bool SyncToDisk(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; }
-
 // Makes a rename in the folder last across a power cut, where the folder can be synced.
 void SyncFolderOf(const std::string& path) {
-  const std::string prefix = FolderPrefix(path);
-  const int fd = ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = OpenFolderOf(path);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
-}
-
-// Writes all the bytes, or as many as the test seam's room allows and then fails.
-bool WriteAll(int fd, std::string_view bytes, std::optional<size_t>& room) {
-  bool full = false;
-  if (room && *room < bytes.size()) {
-    bytes = bytes.substr(0, *room);
-    full = true;
-  }
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (room) *room -= static_cast<size_t>(written);
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  if (full) errno = ENOSPC;
-  return !full;
-}
-
-// Reserves the room of `size` bytes for the file without changing its length, so that a full
-// disk shows before a byte of it changes. A file system that cannot reserve is no failure:
-// the writing goes on as it would without. (posix_fallocate is no choice: where the file
-// system cannot reserve, it writes zeros into the file.)
-bool ReserveRoom(int fd, size_t size) {
-  if (size == 0) return true;
-  while (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
-    if (errno == EINTR) continue;
-    return errno == EOPNOTSUPP || errno == ENOSYS;
-  }
-  return true;
 }
 
 // Whether a file could not be made in the folder because of what the folder is (no permission
@@ -152,12 +133,16 @@ bool FolderRulesOutNewFiles(int error) {
 }
 
 // Whether a rename onto the target cannot be made because of where the target is: a file
-// mounted onto its path, or one on another file system than its folder's entry.
-bool PlaceRulesOutRename(int error) { return error == EBUSY || error == EXDEV; }
+// mounted onto its path, one on another file system than its folder's entry, or a folder or
+// target that allows no rename (an append-only folder that its flags did not show, a target
+// of another owner in a folder with the sticky bit).
+bool PlaceRulesOutRename(int error) { return error == EBUSY || error == EXDEV || error == EPERM; }
 
 }  // namespace
 
 void SetTextFileWriteLimitForTesting(std::optional<size_t> bytes) { writeLimitForTesting = bytes; }
+
+void SetTextFileStallLimitForTesting(std::optional<std::chrono::milliseconds> limit) { internal::SetStallLimit(limit); }
 
 TextFileReader::~TextFileReader() { Close(); }
 
@@ -263,6 +248,7 @@ void TextFileWriter::Abandon() {
 }
 
 TextFileWriter::Outcome TextFileWriter::MakeTemporary(mode_t mode) {
+  if (FolderForbidsReplacing(targetPath_)) return Outcome::kRuledOut;
   temporary_ = CreateTemporaryBeside(targetPath_, mode, temporaryPath_);
   if (temporary_ >= 0) return Outcome::kDone;
   // No room for it (a full disk, no inode left, a quota reached) fails the save: a lack of
@@ -300,10 +286,10 @@ bool TextFileWriter::Open(const std::string& path) {
     return false;
   }
   if (!S_ISREG(status.st_mode)) {
-    // A device or a FIFO is no file to replace: it is written as it is.
+    // A device or a FIFO is no file to replace: it is written as it is. Its descriptor
+    // stays non-blocking, so that a reader that stops reading cannot stall the save.
     streaming_ = true;
-    if (!ClearNonBlocking(target_)) Abandon();
-    return target_ >= 0;
+    return true;
   }
   // A second hard link would keep the old text under its other name: such a file is
   // written in place.
@@ -344,7 +330,7 @@ bool TextFileWriter::Write(std::string_view text) {
 TextFileWriter::Outcome TextFileWriter::Replace() {
   if (!WriteAll(temporary_, buffer_, room_)) return Outcome::kFailed;
   // The attributes go on after the bytes: a write removes a file's capabilities.
-  if (target_ >= 0 && !internal::CopyExtendedAttributes(target_, temporary_)) return Outcome::kRuledOut;
+  if (target_ >= 0 && !internal::MatchExtendedAttributes(target_, temporary_)) return Outcome::kRuledOut;
   if (!SyncToDisk(temporary_)) return Outcome::kFailed;
   const int closed = ::close(temporary_);
   temporary_ = -1;
@@ -355,13 +341,6 @@ TextFileWriter::Outcome TextFileWriter::Replace() {
   temporaryPath_.clear();
   SyncFolderOf(targetPath_);
   return Outcome::kDone;
-}
-
-bool TextFileWriter::WriteInPlace() {
-  // The old text stays whole until its room is known to hold the new one; the file is cut
-  // only behind the new text, so a write that fails part way leaves it no shorter.
-  return target_ >= 0 && ReserveRoom(target_, buffer_.size()) && WriteAll(target_, buffer_, room_) &&
-         ::ftruncate(target_, static_cast<off_t>(buffer_.size())) == 0 && SyncToDisk(target_);
 }
 
 bool TextFileWriter::Close() {
@@ -377,7 +356,7 @@ bool TextFileWriter::Close() {
     if (inPlace) DropTemporary();
     done = replaced != Outcome::kFailed;
   }
-  if (done && inPlace && !streaming_) done = WriteInPlace();
+  if (done && inPlace && !streaming_) done = target_ >= 0 && internal::WriteInPlace(target_, buffer_, room_);
   // The close of a file that was written can still report a failed write.
   if (target_ >= 0 && ::close(target_) != 0 && inPlace) done = false;
   target_ = -1;

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -48,13 +49,14 @@ class TextFileReader {
 
 // Writes a file so that a failure never harms the old one: the text goes into a temporary
 // file beside the target (the real file where the path is a symbolic link), which takes
-// the old file's owner, permission bits and extended attributes and replaces the target
-// only once all of it is on the disk. A lack of room for that file fails the save. Where the
-// folder or the file rules the replacement out (no temporary file may be made there, the
-// target has more than one hard link, is a device or a FIFO or is mounted onto its path, or
-// it has an owner or an attribute that the temporary file cannot take), the target itself is
-// written: a regular file only once the room for the new text is reserved, then from its
-// start, and then cut to the new length.
+// the old file's owner, permission bits and exactly its extended attributes and replaces the
+// target only once all of it is on the disk. A lack of room for that file fails the save.
+// Where the folder or the file rules the replacement out (no temporary file may be made
+// there, the folder's flags allow no rename, the target has more than one hard link, is a
+// device or a FIFO or is mounted onto its path, or it has an owner or an attribute that the
+// temporary file cannot take), the target itself is written: a regular file in place, and
+// only once the room for the whole new text is certain. A FIFO or a device that stops
+// taking bytes, or whose reader goes, fails the save.
 class TextFileWriter {
  public:
   TextFileWriter() = default;
@@ -80,7 +82,6 @@ class TextFileWriter {
   enum class Outcome { kDone, kFailed, kRuledOut };
   Outcome MakeTemporary(mode_t mode);
   Outcome Replace();
-  bool WriteInPlace();
   bool Flush();
   void DropTemporary();
   void Abandon();
@@ -99,5 +100,8 @@ class TextFileWriter {
 // Test seam: every writer opened after this call fails its writes (as a full disk does)
 // once it has written `bytes` bytes; std::nullopt lifts the limit.
 void SetTextFileWriteLimitForTesting(std::optional<size_t> bytes);
+// Test seam: a FIFO or a device that takes no byte for `limit` fails the save (5 seconds
+// by default, which std::nullopt restores).
+void SetTextFileStallLimitForTesting(std::optional<std::chrono::milliseconds> limit);
 
 }  // namespace vornik::platform

@@ -7,6 +7,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +28,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/mount_points.h"
@@ -76,6 +82,19 @@ std::string AclGrantingWrite(uid_t uid) {
   std::string value(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
   for (const Entry& entry : entries) value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
   return value;
+}
+
+// A program text of at least `size` bytes in lines, with LF line ends as the editor gives it.
+std::string ProgramText(size_t size) {
+  std::string text;
+  for (int line = 0; text.size() < size; ++line) text += "  mtr 3 3  # line " + std::to_string(line) + "\n";
+  return text;
+}
+// The same text as a save writes it.
+std::string WithCrLf(const std::string& text) {
+  std::string bytes;
+  for (const char c : text) bytes += c == '\n' ? "\r\n" : std::string(1, c);
+  return bytes;
 }
 
 // Every extended attribute of the file, name to value.
@@ -477,17 +496,160 @@ TEST_F(TextFileTest, AttributeThatCannotBeCopiedHasTheFileWrittenInPlace) {
   EXPECT_EQ(Entries(folder_), std::vector<std::string>{"in.txt"});
 }
 
-// A write in place cuts the file only behind the new text: one that fails part way leaves the
-// rest of the old text rather than a shortened file.
-TEST_F(TextFileTest, WriteInPlaceThatFailsPartWayLeavesTheRestOfTheOldText) {
-  const std::string path = PathWith(std::string(5000, 'o'));
+// A write in place changes no byte of the old text until the room for the new one is
+// certain: where the part behind the old end cannot be written (the disk is full there), the
+// file is cut back to its old length with its old bytes. A shorter text is cut to its length.
+TEST_F(TextFileTest, WriteInPlaceThatCannotGrowTheFileLeavesTheOldText) {
+  const std::string old(5000, 'o');
+  const std::string path = PathWith(old);
   std::filesystem::create_hard_link(path, folder_ / "other.txt");
-  SetTextFileWriteLimitForTesting(100);
-  EXPECT_FALSE(Save(path, std::string(8000, 'n')));
-  EXPECT_EQ(FileBytes(path), std::string(100, 'n') + std::string(4900, 'o'));
+  for (const size_t limit : {size_t{0}, size_t{100}, size_t{2999}}) {
+    SCOPED_TRACE(limit);
+    SetTextFileWriteLimitForTesting(limit);
+    EXPECT_FALSE(Save(path, std::string(8000, 'n')));
+    EXPECT_TRUE(FileBytes(path) == old);  // not printed: thousands of bytes
+  }
   SetTextFileWriteLimitForTesting(std::nullopt);
-  ASSERT_TRUE(Save(path, "short\n"));  // and a shorter text is cut to its length
+  ASSERT_TRUE(Save(path, "short\n"));
   EXPECT_EQ(FileBytes(path), "short\r\n");
+  ASSERT_TRUE(Save(path, std::string(8000, 'n')));
+  EXPECT_TRUE(FileBytes((folder_ / "other.txt").string()) == std::string(8000, 'n'));
+}
+
+// A FIFO written by a save: a reader that goes fails the save (EPIPE) instead of ending the
+// program by SIGPIPE, and so does one that stops reading, once the stall limit has passed
+// without a byte taken; a reader that reads slowly, longer in all than that limit, is waited
+// for and gets every byte.
+TEST_F(TextFileTest, SaveIntoAFifoNeverEndsTheProgramNorWaitsForAReaderThatStopped) {
+  const std::string fifo = (folder_ / "f.txt").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string text = ProgramText(138000);
+  const auto openReader = [&] { return ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); };
+  const auto waitForBytes = [](int fd) {
+    pollfd readable{fd, POLLIN, 0};
+    return ::poll(&readable, 1, -1) == 1;
+  };
+  {
+    const int reader = openReader();
+    ASSERT_GE(reader, 0);
+    std::thread goes([&] {
+      char bytes[10];
+      if (waitForBytes(reader)) {
+        EXPECT_EQ(::read(reader, bytes, sizeof bytes), 10);
+      }
+      ::close(reader);
+    });
+    EXPECT_FALSE(Save(fifo, text));
+    goes.join();
+  }
+  {
+    const int reader = openReader();
+    ASSERT_GE(reader, 0);
+    SetTextFileStallLimitForTesting(std::chrono::milliseconds(300));
+    EXPECT_FALSE(Save(fifo, text));
+    ::close(reader);
+  }
+  {
+    const int reader = openReader();
+    ASSERT_GE(reader, 0);
+    SetTextFileStallLimitForTesting(std::chrono::milliseconds(1000));
+    std::string got;
+    std::thread slow([&] {
+      char bytes[8192];
+      for (ssize_t n = 1; n != 0;) {
+        if (!waitForBytes(reader)) break;
+        n = ::read(reader, bytes, sizeof bytes);
+        if (n < 0) break;
+        got.append(bytes, static_cast<size_t>(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      ::close(reader);
+    });
+    EXPECT_TRUE(Save(fifo, text));
+    slow.join();
+    EXPECT_TRUE(got == WithCrLf(text));
+  }
+  SetTextFileStallLimitForTesting(std::nullopt);
+  sigset_t pending;
+  ASSERT_EQ(::sigpending(&pending), 0);
+  EXPECT_EQ(::sigismember(&pending, SIGPIPE), 0);
+}
+
+// A temporary file takes the folder's default access list, which here lets nobody read and
+// write: the file that replaces one without a list must not carry it. It carries exactly the
+// old file's attributes and mode. A new file takes the default list, as every new file does.
+TEST_F(TextFileTest, ReplacingFileCarriesNoAttributeThatTheOldOneLacked) {
+  const std::string path = PathWith("old\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const std::map<std::string, std::string> before = AttributesOf(path);
+  const std::string list = AclGrantingWrite(kNobody);
+  if (::setxattr(folder_.c_str(), "system.posix_acl_default", list.data(), list.size(), 0) != 0) {
+    if (errno == ENOTSUP) GTEST_SKIP() << "the file system takes no access lists";
+    FAIL() << std::strerror(errno);
+  }
+  const ino_t inode = StatusOf(path).st_ino;
+  ASSERT_TRUE(Save(path, "new\n"));
+  EXPECT_NE(StatusOf(path).st_ino, inode);  // replaced, not written in place
+  EXPECT_EQ(AttributesOf(path), before);
+  EXPECT_EQ(StatusOf(path).st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"in.txt"});
+  if (::geteuid() == 0) {
+    EXPECT_FALSE(AsOrdinaryUser([&] { return std::ifstream(path).is_open(); }));
+  }
+  const std::string fresh = (folder_ / "new.txt").string();
+  ASSERT_TRUE(Save(fresh, "new\n"));
+  EXPECT_EQ(AttributesOf(fresh).count("system.posix_acl_access"), 1u);
+}
+
+// An append-only folder takes new files but lets none be renamed or removed, an immutable one
+// takes no new file: a file in either is written in place, save after save, and no save
+// leaves a temporary file. A new file goes into the append-only folder as a plain create.
+TEST_F(TextFileTest, FileInAFolderWhoseFlagsForbidARenameIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may set a folder's flags";
+  struct Case {
+    const char* what;
+    int flag;
+    bool takesNewFiles;
+  };
+  const Case cases[] = {{"append-only", FS_APPEND_FL, true}, {"immutable", FS_IMMUTABLE_FL, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder = folder_ / c.what;
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "prog.txt").string();
+    Put(path, std::string(5000, 'o'));
+    const ino_t inode = StatusOf(path).st_ino;
+    // Sets the flag for the case and clears it again, so that the folder can go.
+    struct FolderFlag {
+      int fd;
+      bool set = false;
+      FolderFlag(const std::filesystem::path& folder, int flag)
+          : fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+          flags |= flag;
+          set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+      }
+      ~FolderFlag() {
+        int flags = 0;
+        if (set && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+          flags &= ~(FS_APPEND_FL | FS_IMMUTABLE_FL);
+          ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0) ::close(fd);
+      }
+    } flag(folder, c.flag);
+    if (!flag.set) GTEST_SKIP() << "the file system keeps no folder flags";
+    ASSERT_TRUE(Save(path, "in place\n"));
+    ASSERT_TRUE(Save(path, "again\n"));
+    EXPECT_EQ(FileBytes(path), "again\r\n");
+    EXPECT_EQ(StatusOf(path).st_ino, inode);
+    EXPECT_EQ(Save((folder / "new.txt").string(), "new\n"), c.takesNewFiles);
+    std::vector<std::string> expected = {"prog.txt"};
+    if (c.takesNewFiles) expected.insert(expected.begin(), "new.txt");
+    EXPECT_EQ(Entries(folder), expected);
+  }
 }
 
 // A file larger than any program is refused before a byte of it is read, however it was
@@ -588,6 +750,27 @@ class TextFileMountTest : public TextFileTest {
   std::string MountTmpfs(const std::string& relative, const char* options) {
     return Mount("tmpfs", relative, "tmpfs", 0, options);
   }
+  // Makes a file system of the size in an image file with the command (the image's path goes
+  // behind it) and mounts it through a loop device; empty, with the test skipped, where the
+  // command, a loop device or the file system is missing here.
+  std::string MountImage(const std::string& mkfs, uintmax_t megabytes, const std::string& relative, const char* type) {
+    const std::filesystem::path image = folder_ / (relative + ".img");
+    const std::filesystem::path point = folder_ / relative;
+    Put(image, "");
+    std::filesystem::resize_file(image, megabytes << 20);
+    std::filesystem::create_directories(point);
+    const int made = std::system((mkfs + " " + image.string() + " >/dev/null 2>&1").c_str());
+    if (made != 0) {
+      [&] { GTEST_SKIP() << "cannot make the file system: " << mkfs; }();
+      return {};
+    }
+    if (!mounts_.MountImage(image, point, type)) {
+      const std::string error = std::strerror(errno);
+      [&] { GTEST_SKIP() << "cannot mount the image of " << type << ": " << error; }();
+      return {};
+    }
+    return point.string();
+  }
   static ino_t InodeOf(const std::string& path) { return StatusOf(path).st_ino; }
   // Fills the file system under the folder until it has no block left.
   static void Fill(const std::string& folder) {
@@ -596,7 +779,21 @@ class TextFileMountTest : public TextFileTest {
     const std::string block(4096, 'f');
     while (::write(fd, block.data(), block.size()) > 0) {
     }
+    ::fsync(fd);
     ::close(fd);
+  }
+  // Commits what was written and freed, so that the file system counts freed room as free.
+  static void SyncFileSystem(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::syncfs(fd), 0);
+    ::close(fd);
+  }
+  // Gives back the last `bytes` of the filler.
+  static void Free(const std::string& folder, off_t bytes) {
+    const std::string filler = folder + "/filler";
+    ASSERT_EQ(::truncate(filler.c_str(), std::max<off_t>(StatusOf(filler).st_size - bytes, 0)), 0);
+    SyncFileSystem(folder);
   }
 
   MountPoints mounts_;
@@ -703,6 +900,72 @@ TEST_F(TextFileMountTest, FileWhoseReadsWouldWaitFailsTheReading) {
   }
   EXPECT_TRUE(reader.Failed());
 }
+
+// A file written in place (it has a second hard link) on a full disk, on file systems made in
+// loop images: a save of a longer text fails and leaves the old bytes under both names, on
+// one that cannot reserve room (ext2, ext4 without extents), on one that writes every block
+// anew (btrfs, where a reservation covers only the growth) and on one whose file shares its
+// blocks with a copy (XFS, which reserves the room for unsharing them). With room enough the
+// same save is written in place.
+struct ImageCase {
+  const char* name;
+  const char* mkfs;
+  uintmax_t megabytes;
+  const char* type;
+  off_t freed;        // room given back after the disk is filled
+  bool sharedBlocks;  // the file's blocks are shared with a copy of it
+};
+
+void PrintTo(const ImageCase& c, std::ostream* out) { *out << c.name; }
+
+class TextFileImageTest : public TextFileMountTest, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(TextFileImageTest, WriteInPlaceOnAFullDiskKeepsTheOldFile) {
+  const ImageCase& c = GetParam();
+  const std::string disk = MountImage(c.mkfs, c.megabytes, "disk", c.type);
+  if (disk.empty()) return;
+  const std::string path = disk + "/prog.txt";
+  const std::string other = disk + "/other.txt";
+  const std::string old = WithCrLf(ProgramText(120000));
+  Put(path, old);
+  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+  std::filesystem::remove(disk + "/lost+found");  // so that the names below are all there is
+  std::vector<std::string> names = {"filler", "other.txt", "prog.txt"};
+  if (c.sharedBlocks) {
+    const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = ::open((disk + "/copy.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const bool cloned = ::ioctl(to, FICLONE, from) == 0;
+    ::close(from);
+    ::close(to);
+    if (!cloned) GTEST_SKIP() << "this file system shares no blocks";
+    names.insert(names.begin(), "copy.txt");
+  }
+  Fill(disk);
+  Free(disk, c.freed);
+
+  const std::string text = ProgramText(138000);
+  EXPECT_FALSE(Save(path, text));
+  EXPECT_TRUE(FileBytes(path) == old);  // not printed: thousands of bytes
+  EXPECT_TRUE(FileBytes(other) == old);
+  EXPECT_EQ(Entries(disk), names);
+
+  std::filesystem::remove(disk + "/filler");
+  SyncFileSystem(disk);
+  ASSERT_TRUE(Save(path, text));
+  EXPECT_TRUE(FileBytes(other) == WithCrLf(text));
+  EXPECT_EQ(InodeOf(path), InodeOf(other));
+  if (c.sharedBlocks) {
+    EXPECT_TRUE(FileBytes(disk + "/copy.txt") == old);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, TextFileImageTest,
+    ::testing::Values(ImageCase{"Ext2", "mkfs.ext2 -q -F", 8, "ext2", 0, false},
+                      ImageCase{"Ext4WithoutExtents", "mkfs.ext4 -q -F -O ^extent,^64bit", 16, "ext4", 0, false},
+                      ImageCase{"Btrfs", "mkfs.btrfs -q -f", 128, "btrfs", 32 * 1024, false},
+                      ImageCase{"XfsSharingBlocks", "mkfs.xfs -q -f", 300, "xfs", 96 * 1024, true}),
+    [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vornik::platform

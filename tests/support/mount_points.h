@@ -2,7 +2,13 @@
 // descriptor left open by a failed check keeps nothing mounted.
 #pragma once
 
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <string>
 #include <vector>
@@ -22,6 +28,38 @@ class MountPoints {
     if (::mount(source.c_str(), point.c_str(), type, flags, options) != 0) return false;
     points_.push_back(point);
     return true;
+  }
+  // Mounts the file system image through a free loop device, which goes with the mount;
+  // false, with errno set, where no loop device could be had or the mount failed.
+  bool MountImage(const std::string& image, const std::string& point, const char* type) {
+    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    const int backing = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+    bool mounted = false;
+    int error = errno;
+    // Another process may take the free device between the asking and the binding.
+    for (int attempt = 0; attempt < 16 && control >= 0 && backing >= 0; ++attempt) {
+      const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+      const int loop = number < 0 ? -1 : ::open(("/dev/loop" + std::to_string(number)).c_str(), O_RDWR | O_CLOEXEC);
+      if (loop < 0) {
+        error = errno;
+        break;
+      }
+      loop_config config{};
+      config.fd = static_cast<unsigned>(backing);
+      config.info.lo_flags = LO_FLAGS_AUTOCLEAR;  // unbound once neither the mount nor we hold it
+      const bool bound = ::ioctl(loop, LOOP_CONFIGURE, &config) == 0;
+      error = errno;
+      if (bound) {
+        mounted = Mount("/dev/loop" + std::to_string(number), point, type);
+        error = errno;
+      }
+      ::close(loop);
+      if (bound || error != EBUSY) break;
+    }
+    if (control >= 0) ::close(control);
+    if (backing >= 0) ::close(backing);
+    errno = error;
+    return mounted;
   }
   void UnmountAll() {
     for (auto point = points_.rbegin(); point != points_.rend(); ++point) ::umount2(point->c_str(), MNT_DETACH);
