@@ -1,5 +1,7 @@
 // Loading and saving program text files through the load and save buttons: the bytes on
 // disk, the editor's text, the caption, the stored name, the file dialogs and the failures.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -408,6 +411,46 @@ TEST_F(ProgramFilesTest, FailedSaveShowsTheMessageAndKeepsNameAndCaption) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("no")));
+}
+
+// A save into a FIFO whose reader takes a few bytes and goes, or stops reading, shows the
+// failure and keeps the editor's text: the program is neither ended by SIGPIPE nor held up
+// for longer than the stall limit.
+TEST_F(ProgramFilesTest, SaveIntoAFifoWhoseReaderGoesOrStopsShowsTheFailure) {
+  const std::string fifo = PathOf("f.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Load(WriteFile("good.txt", "seta 1\r\n"));
+  const std::string text = CountingText(138000) + "\nseta 2";
+  platform::SetTextFileStallLimitForTesting(std::chrono::milliseconds(300));
+  for (const bool goes : {true, false}) {
+    SCOPED_TRACE(goes ? "the reader goes" : "the reader stops reading");
+    SetEditorText(text);
+    prompts.messages.clear();
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::thread going;
+    if (goes) {
+      going = std::thread([reader] {
+        pollfd readable{reader, POLLIN, 0};
+        char bytes[10];
+        if (::poll(&readable, 1, -1) == 1) {
+          EXPECT_EQ(::read(reader, bytes, sizeof bytes), 10);
+        }
+        ::close(reader);
+      });
+    }
+    Save(fifo);
+    if (goes) {
+      going.join();
+    } else {
+      ::close(reader);
+    }
+    ExpectOnlyErrorMessage("保存失敗", "");
+    EXPECT_TRUE(EditorText() == text);  // not printed: thousands of bytes
+    EXPECT_EQ(Context().fileName, "good.txt");
+    EXPECT_EQ(Caption(), "Lumetta (good.txt)");
+  }
+  platform::SetTextFileStallLimitForTesting(std::nullopt);
 }
 
 // A save that fails part way (as on a full disk) reports the failure and leaves the old
