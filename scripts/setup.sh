@@ -3,7 +3,7 @@
 # only those that are missing. Sourced by run.sh and test.sh.
 vornik_packages=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev qt6-base-dev qt6-translations-l10n libxcb1-dev libx11-dev fonts-ipafont-gothic xvfb xauth
-  xdotool imagemagick x11-utils dbus-daemon e2fsprogs btrfs-progs xfsprogs)
+  xdotool imagemagick x11-utils dbus-daemon e2fsprogs btrfs-progs xfsprogs bindfs)
 
 vornik_install_missing() {
   local missing=() p

@@ -903,7 +903,7 @@ TEST_F(TextFileMountTest, FileWhoseReadsWouldWaitFailsTheReading) {
 
 // A file written in place (it has a second hard link) on a full disk, on file systems made in
 // loop images: a save of a longer text fails and leaves the old bytes under both names, on
-// one that cannot reserve room (ext2, ext4 without extents), on one that writes every block
+// one that cannot reserve room (ext2, ext4 without extents, FUSE), on one that writes every block
 // anew (btrfs, where a reservation covers only the growth) and on one whose file shares its
 // blocks with a copy (XFS, which reserves the room for unsharing them). With room enough the
 // same save is written in place.
@@ -914,6 +914,7 @@ struct ImageCase {
   const char* type;
   off_t freed;        // room given back after the disk is filled
   bool sharedBlocks;  // the file's blocks are shared with a copy of it
+  bool throughFuse;   // the file system is seen through a FUSE mount of it (bindfs)
 };
 
 void PrintTo(const ImageCase& c, std::ostream* out) { *out << c.name; }
@@ -922,13 +923,23 @@ class TextFileImageTest : public TextFileMountTest, public ::testing::WithParamI
 
 TEST_P(TextFileImageTest, WriteInPlaceOnAFullDiskKeepsTheOldFile) {
   const ImageCase& c = GetParam();
-  const std::string disk = MountImage(c.mkfs, c.megabytes, "disk", c.type);
+  std::string disk = MountImage(c.mkfs, c.megabytes, "image", c.type);
   if (disk.empty()) return;
-  const std::string path = disk + "/prog.txt";
+  // The second name is read on the file system itself: FUSE caches each name's bytes apart.
   const std::string other = disk + "/other.txt";
+  if (c.throughFuse) {
+    const std::string view = (folder_ / "disk").string();
+    std::filesystem::create_directories(view);
+    if (std::system(("bindfs " + disk + " " + view + " >/dev/null 2>&1").c_str()) != 0) {
+      GTEST_SKIP() << "cannot mount with bindfs";
+    }
+    mounts_.Adopt(view);
+    disk = view;
+  }
+  const std::string path = disk + "/prog.txt";
   const std::string old = WithCrLf(ProgramText(120000));
   Put(path, old);
-  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+  ASSERT_EQ(::link(path.c_str(), (disk + "/other.txt").c_str()), 0);
   std::filesystem::remove(disk + "/lost+found");  // so that the names below are all there is
   std::vector<std::string> names = {"filler", "other.txt", "prog.txt"};
   if (c.sharedBlocks) {
@@ -961,10 +972,11 @@ TEST_P(TextFileImageTest, WriteInPlaceOnAFullDiskKeepsTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     FileSystems, TextFileImageTest,
-    ::testing::Values(ImageCase{"Ext2", "mkfs.ext2 -q -F", 8, "ext2", 0, false},
-                      ImageCase{"Ext4WithoutExtents", "mkfs.ext4 -q -F -O ^extent,^64bit", 16, "ext4", 0, false},
-                      ImageCase{"Btrfs", "mkfs.btrfs -q -f", 128, "btrfs", 32 * 1024, false},
-                      ImageCase{"XfsSharingBlocks", "mkfs.xfs -q -f", 300, "xfs", 96 * 1024, true}),
+    ::testing::Values(ImageCase{"Ext2", "mkfs.ext2 -q -F", 8, "ext2", 0, false, false},
+                      ImageCase{"Ext4WithoutExtents", "mkfs.ext4 -q -F -O ^extent,^64bit", 16, "ext4", 0, false, false},
+                      ImageCase{"Ext4ThroughFuse", "mkfs.ext4 -q -F", 16, "ext4", 0, false, true},
+                      ImageCase{"Btrfs", "mkfs.btrfs -q -f", 128, "btrfs", 32 * 1024, false, false},
+                      ImageCase{"XfsSharingBlocks", "mkfs.xfs -q -f", 300, "xfs", 96 * 1024, true, false}),
     [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

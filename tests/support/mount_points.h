@@ -61,6 +61,8 @@ class MountPoints {
     errno = error;
     return mounted;
   }
+  // A mount that another program made (a FUSE daemon), undone as ours are.
+  void Adopt(const std::string& point) { points_.push_back(point); }
   void UnmountAll() {
     for (auto point = points_.rbegin(); point != points_.rend(); ++point) ::umount2(point->c_str(), MNT_DETACH);
     points_.clear();
