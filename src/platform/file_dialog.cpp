@@ -12,6 +12,7 @@
 // it is hidden, and the keyboard goes back to the program's box or dialog.
 #include "platform/internal/file_dialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -126,6 +128,18 @@ class FileDialog final : public QFileDialog {
     }
     nameField_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     completer_ = nameField_ != nullptr ? nameField_->completer() : nullptr;
+    // As a name is typed the toolkit selects in the list what it names and drops what it
+    // named before; but its selection model hides a row while a toggle of a row with the same
+    // number in another folder is pending, so a folder on a typed path (the dialog's own
+    // above all) stays selected and is taken for the file. Settled into one plain selection
+    // after each change, behind the toolkit's own handling, the selection shows every row.
+    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (nameField_ != nullptr && list != nullptr) {
+      connect(nameField_, &QLineEdit::textChanged, this, [list] {
+        QItemSelectionModel* selection = list->selectionModel();
+        selection->select(selection->selection(), QItemSelectionModel::ClearAndSelect);
+      });
+    }
   }
 
   // The file chosen; once the dialog was accepted.
@@ -210,8 +224,9 @@ class FileDialog final : public QFileDialog {
       return;
     }
     if (!info.exists()) {
+      // The folder's limit counts the bytes of the name as it is stored, not its characters.
       const long maxLength = pathconf(QFile::encodeName(info.path()).constData(), _PC_NAME_MAX);
-      if (maxLength >= 0 && info.fileName().size() > maxLength) {
+      if (maxLength >= 0 && QFile::encodeName(info.fileName()).size() > maxLength) {
         return;
       }
     } else if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite)) {

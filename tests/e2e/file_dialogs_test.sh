@@ -15,7 +15,9 @@
 # - nothing of the open dialog stays on screen after it: with a box of the main dialog open
 #   (that of 変換, then "エラー発生"), a name typed with its list of completions showing and
 #   Return close the dialog and the list, the keyboard goes to the box (Return closes it),
-#   and the next click reaches the main dialog.
+#   and the next click reaches the main dialog;
+# - a full path typed key by key into the open dialog started in the file's folder opens
+#   that file with Return, its list of completions showing.
 # A screenshot of the screen is taken at every stage.
 #
 # Usage: file_dialogs_test.sh <path of vorniksim> <output folder>
@@ -230,5 +232,29 @@ poll 20 "SW to change while the refusal is open" switch_differs "$released"
 log "closing the main dialog while the refusal is open"
 close_and_expect_exit
 shot 18-closed
+
+# ---- a full path typed key by key ------------------------------------------------------
+# q is the only folder in its folder, and that one the only folder in its own: the folders
+# named on the way then have the same row in their lists, where the toolkit's selection,
+# left alone, keeps q and takes it for the file.
+log "a full path typed key by key, opened with its list of completions showing"
+typed="$out/typed/in/q"
+rm -rf "$out/typed"
+mkdir -p "$typed"
+printf '  ledoff\r\n' >"$typed/a.txt"
+start_program "$typed"
+prompt=$(open_load_dialog)
+before=$(other_windows | wc -l)
+focus "$prompt"
+sleep 0.2
+xdotool type --delay 120 "$typed/a.txt"
+more_windows_than() { [ "$(other_windows | wc -l)" -gt "$1" ]; }
+poll 20 "the list of completions of the path typed" more_windows_than "$before"
+shot 19-full-path-typed
+xdotool key Return
+poll 20 "the open dialog to close on Return" window_gone "$prompt"
+expect_title "Lumetta (a.txt)"
+shot 20-full-path-opened
+close_and_expect_exit
 
 log "passed in $((SECONDS - started))s; screenshots in $out"

@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <functional>
@@ -598,6 +599,55 @@ TEST_F(ToolkitPromptsTest, NamesThatChooseNoFileLeaveTheDialogOpenUnasked) {
   }
 }
 
+// The save dialog measures a new name against its folder's limit in the bytes the file
+// system stores (UTF-8): a kana takes three, so 100 of them with ".txt" are too long
+// although they are 104 characters, as 304 ASCII characters are; a name just at the limit
+// is taken.
+TEST_F(ToolkitPromptsTest, TheSaveDialogMeasuresANameInTheBytesItsFolderStores) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  if (pathconf(QFile::encodeName(folder.path()).constData(), _PC_NAME_MAX) != 255) {
+    GTEST_SKIP() << "the temporary folder does not take names of 255 bytes";
+  }
+  const auto kana = [](int count) { return QString(count, QChar(0x3042)); };  // あ, three bytes
+  struct Case {
+    const char* what;
+    QString typed;
+    bool taken;
+  };
+  const std::array<Case, 5> cases = {{
+      {"100 kana and .txt, 304 bytes", kana(100) + QStringLiteral(".txt"), false},
+      {"304 ASCII characters", QString(300, QLatin1Char('n')) + QStringLiteral(".txt"), false},
+      {"85 kana, 255 bytes", kana(85), true},
+      {"85 kana and one more byte", kana(85) + QLatin1Char('n'), false},
+      {"255 ASCII characters", QString(251, QLatin1Char('n')) + QStringLiteral(".txt"), true},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileDialogRequest request;  // no default extension: names are taken as typed
+    request.overwritePrompt = true;
+    bool asked = false;
+    WhenShown<QMessageBox> asker([&](QMessageBox* box) {
+      asked = true;
+      box->reject();
+    });
+    bool openAfterAccept = false;
+    WhenShown<QFileDialog> typist([&](QFileDialog* dialog) {
+      TypeAndAccept(dialog, folder.path(), c.typed);
+      openAfterAccept = dialog->isVisible();
+      if (dialog->isVisible()) dialog->reject();
+    });
+    const std::optional<std::string> chosen = CurrentPrompts().SaveFile(request);
+    if (c.taken) {
+      EXPECT_EQ(chosen, std::optional<std::string>(folder.filePath(c.typed).toStdString()));
+    } else {
+      EXPECT_EQ(chosen, std::nullopt);
+    }
+    EXPECT_EQ(openAfterAccept, !c.taken);
+    EXPECT_FALSE(asked);
+  }
+}
+
 // A close of the program's dialog while a question of a file dialog is open is handled at
 // once and ends the dialog as a close always does; the question and its file dialog end as
 // a cancel, whatever was typed, and neither is left behind.
@@ -727,6 +777,81 @@ TEST(FileDialogPopupTest, TheNameCompletionsCloseWithTheDialogAndTheKeyboardGoes
   EXPECT_TRUE(boxHasKeyboard) << "the keyboard did not go to the box";
   EXPECT_EQ(chosen, std::optional<std::string>(folder.filePath(QStringLiteral("prog.txt")).toStdString()));
   DestroyWindow(dialog);
+}
+
+// ---- A full path typed key by key ------------------------------------------------------
+
+// The open dialog starts in q, which holds a.txt; a full path is typed into its name field
+// key by key, so that the list selects each folder on the way as it is named, and the list of
+// completions shows. Return, with that list open or closed first, takes the file the path
+// names, in the dialog's folder or elsewhere: no folder named on the way is taken for it.
+TEST_F(ToolkitPromptsTest, AFullPathTypedKeyByKeyTakesTheFileItNames) {
+  struct Case {
+    const char* what;
+    bool save;
+    const char* typed;  // relative to the folder; typed as an absolute path
+    bool closeList;     // Escape closes the list of completions before Return
+  };
+  const std::array<Case, 5> cases = {{
+      {"a file of the dialog's folder", false, "q/a.txt", false},
+      {"with the list closed", false, "q/a.txt", true},
+      {"a file in a folder of it", false, "q/sub/b.txt", false},
+      {"a file in another folder", false, "w/x/y/c.txt", false},
+      {"a file saved over", true, "q/b.old.txt", false},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir root(folder.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("q/sub")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("w/x/y")));
+    for (const char* file : {"q/a.txt", "q/b.old.txt", "q/sub/b.txt", "w/x/y/c.txt"}) {
+      WriteFile(root.filePath(QString::fromUtf8(file)), "  ledon\n");
+    }
+    const QString q = root.filePath(QStringLiteral("q"));
+    const QString typed = root.filePath(QString::fromUtf8(c.typed));
+    FileDialogRequest request;
+    request.filters = {{"Txt files(*.txt)", "*.txt"}, {"All Files(*.*)", "*.*"}};
+    request.defaultExtension = "txt";
+    request.mustExist = !c.save;
+    request.overwritePrompt = false;
+
+    bool completionsShown = false;
+    QString stepFailed;
+    WhenShown<QFileDialog> typist([&](QFileDialog* dialog) {
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      bool listed = false;
+      QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog,
+                       [&](const QString& path) { listed |= QDir(path) == QDir(q); });
+      dialog->setDirectory(q);
+      dialog->activateWindow();
+      nameField->setFocus();
+      if (!ToolkitRunsUntil([&] { return listed && QApplication::activeWindow() == dialog; })) {
+        stepFailed = QStringLiteral("q was not listed, or the file dialog took no keyboard");
+        dialog->reject();
+        return;
+      }
+      // Qt's key codes of printable ASCII are the codes of its upper case.
+      for (const QChar ch : typed) PressKey(ch.toUpper().unicode(), QString(ch));
+      completionsShown = ToolkitRunsUntil([&] { return !VisiblePopups().empty(); });
+      if (c.closeList) PressKey(Qt::Key_Escape);
+      PressKey(Qt::Key_Return);
+      if (dialog->isVisible()) {
+        stepFailed = QStringLiteral("Return left the dialog open in ") + dialog->directory().absolutePath() +
+                     QStringLiteral(" with the name \"") + nameField->text() + QLatin1Char('"');
+        dialog->reject();
+      }
+    });
+    const std::optional<std::string> chosen =
+        c.save ? CurrentPrompts().SaveFile(request) : CurrentPrompts().OpenFile(request);
+
+    EXPECT_TRUE(stepFailed.isEmpty()) << stepFailed.toStdString();
+    EXPECT_TRUE(completionsShown) << "no list of completions came up while typing";
+    EXPECT_EQ(chosen, std::optional<std::string>(typed.toStdString()));
+    for (QWidget* popup : VisiblePopups()) popup->close();
+  }
 }
 
 }  // namespace
