@@ -133,9 +133,8 @@ bool FolderRulesOutNewFiles(int error) {
 }
 
 // Whether a rename onto the target cannot be made because of where the target is: a file
-// mounted onto its path, one on another file system than its folder's entry, or a folder or
-// target that allows no rename (an append-only folder that its flags did not show, a target
-// of another owner in a folder with the sticky bit).
+// mounted onto its path, one on another file system than its folder's entry, or a folder
+// that allows no rename although its flags did not show it (where they cannot be read).
 bool PlaceRulesOutRename(int error) { return error == EBUSY || error == EXDEV || error == EPERM; }
 
 }  // namespace

@@ -115,6 +115,37 @@ std::map<std::string, std::string> AttributesOf(const std::string& path) {
   return attributes;
 }
 
+// A flag of a folder (FS_APPEND_FL, FS_IMMUTABLE_FL) set while it lives, and cleared again
+// so that the folder can go.
+class FolderFlag {
+ public:
+  FolderFlag(const std::filesystem::path& folder, int flag)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), flag_(flag) {
+    int flags = 0;
+    if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= flag_;
+      set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+  }
+  ~FolderFlag() {
+    int flags = 0;
+    if (set_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~flag_;
+      ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderFlag(const FolderFlag&) = delete;
+  FolderFlag& operator=(const FolderFlag&) = delete;
+  // Whether the file system took the flag.
+  bool Set() const { return set_; }
+
+ private:
+  int fd_;
+  int flag_;
+  bool set_ = false;
+};
+
 class TextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,6 +156,7 @@ class TextFileTest : public ::testing::Test {
   }
   void TearDown() override {
     SetTextFileWriteLimitForTesting(std::nullopt);
+    SetTextFileStallLimitForTesting(std::nullopt);
     std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
     std::filesystem::remove_all(folder_);
   }
@@ -569,7 +601,6 @@ TEST_F(TextFileTest, SaveIntoAFifoNeverEndsTheProgramNorWaitsForAReaderThatStopp
     slow.join();
     EXPECT_TRUE(got == WithCrLf(text));
   }
-  SetTextFileStallLimitForTesting(std::nullopt);
   sigset_t pending;
   ASSERT_EQ(::sigpending(&pending), 0);
   EXPECT_EQ(::sigismember(&pending, SIGPIPE), 0);
@@ -619,28 +650,8 @@ TEST_F(TextFileTest, FileInAFolderWhoseFlagsForbidARenameIsWrittenInPlace) {
     const std::string path = (folder / "prog.txt").string();
     Put(path, std::string(5000, 'o'));
     const ino_t inode = StatusOf(path).st_ino;
-    // Sets the flag for the case and clears it again, so that the folder can go.
-    struct FolderFlag {
-      int fd;
-      bool set = false;
-      FolderFlag(const std::filesystem::path& folder, int flag)
-          : fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-          flags |= flag;
-          set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-      }
-      ~FolderFlag() {
-        int flags = 0;
-        if (set && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-          flags &= ~(FS_APPEND_FL | FS_IMMUTABLE_FL);
-          ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0) ::close(fd);
-      }
-    } flag(folder, c.flag);
-    if (!flag.set) GTEST_SKIP() << "the file system keeps no folder flags";
+    const FolderFlag flag(folder, c.flag);
+    if (!flag.Set()) GTEST_SKIP() << "the file system keeps no folder flags";
     ASSERT_TRUE(Save(path, "in place\n"));
     ASSERT_TRUE(Save(path, "again\n"));
     EXPECT_EQ(FileBytes(path), "again\r\n");

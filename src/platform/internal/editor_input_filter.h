@@ -16,7 +16,8 @@ namespace vornik::platform::internal {
 // The character that the input character enters the editor as, or 0 when it stays out:
 // control characters other than tab, LF and CR (DEL among them), the private characters
 // U+F700 to U+F7FF that stand for the bytes kept from a loaded file, characters that CP932
-// cannot hold and have no counterpart. The line and paragraph separators become LF, the other spaces the space.
+// cannot hold and have no counterpart. The line and paragraph separators become LF, the
+// other spaces the space.
 char32_t EditorInputCharacter(char32_t c);
 
 struct EditorInput {
